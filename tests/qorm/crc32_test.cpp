@@ -49,6 +49,45 @@ TEST(Crc32, EqualsZlibAtEveryLengthAndAlignment) {
   }
 }
 
+// Several separate runs at once, as a load checks the frames of a window: each result is that
+// run's own checksum, whatever the lengths of the runs beside it (four short ones are folded side
+// by side), and no run's bytes are read outside it (each lies at the very start and end of a
+// buffer of its own size).
+TEST(Crc32, EachOfSeveralRunsEqualsZlib) {
+  std::mt19937 random(23);
+  auto lengthOf = [&](int round) -> std::size_t {
+    switch (round % 4) {
+      case 0:
+        return 96 + random() % 161;  // all short: the side-by-side fold
+      case 1:
+        return 80 + random() % 200;  // around the ends of the short runs
+      case 2:
+        return random() % 96;
+      default:
+        return random() % 2000;
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t count = random() % 10;
+    std::vector<std::vector<std::uint8_t>> runs(count);
+    std::vector<const std::uint8_t*> data(count);
+    std::vector<std::size_t> lengths(count);
+    for (std::size_t r = 0; r < count; ++r) {
+      runs[r].resize(lengthOf(round));
+      for (auto& b : runs[r]) b = static_cast<std::uint8_t>(random());
+      data[r] = runs[r].data();
+      lengths[r] = runs[r].size();
+    }
+    std::vector<std::uint32_t> crcs(count);
+    Crc32::computeEach(data.data(), lengths.data(), crcs.data(), count);
+    for (std::size_t r = 0; r < count; ++r) {
+      ASSERT_EQ(crcs[r], static_cast<std::uint32_t>(
+                             crc32(0L, runs[r].data(), static_cast<uInt>(lengths[r]))))
+          << "round " << round << " run " << r << " of " << lengths[r] << " bytes";
+    }
+  }
+}
+
 TEST(Crc32, UpdateContinuesARunningChecksum) {
   std::mt19937 random(7);
   std::vector<std::uint8_t> bytes(1000);

@@ -144,6 +144,46 @@ TEST(Frame, AnyFlippedBitStopsReplayAtItsFrame) {
   }
 }
 
+// The checksums of a window's frames are checked several at a time: a damaged frame stops the
+// replay at itself wherever it falls among them, with every frame before it inserted, whether its
+// neighbours are frames of small records (checked side by side) or not.
+TEST(Frame, ADamagedFrameAmongManyStopsReplayAtItWhereverItFalls) {
+  std::vector<Frame> frames;
+  for (int i = 0; i < 24; ++i) {
+    // Mostly texts whose frames take 96 to 256 bytes, with a short and a long one now and then.
+    const std::size_t size = i % 7 == 3    ? 5
+                             : i % 11 == 5 ? 400
+                                           : 85 + static_cast<std::size_t>(i) * 7;
+    frames.emplace_back(i, std::string(size, static_cast<char>('a' + i % 26)));
+  }
+  const auto bytes = frameBytes(frames);
+  std::vector<std::size_t> starts;
+  {
+    FakeKeystore keystore;
+    ASSERT_EQ(replay(bytes, keystore), -1);
+    ASSERT_EQ(keystore.inserted.size(), frames.size());
+    for (const auto& frame : keystore.inserted) {
+      starts.push_back(static_cast<std::size_t>(frame->offset()));
+    }
+  }
+  for (std::size_t damagedFrame = 0; damagedFrame < frames.size(); ++damagedFrame) {
+    const std::size_t end =
+        damagedFrame + 1 < frames.size() ? starts[damagedFrame + 1] : bytes.size();
+    // A byte of its text, and one of its checksum.
+    for (const std::size_t at : {end - 10, end - 1}) {
+      auto damaged = bytes;
+      damaged[at] ^= 0x20;
+      FakeKeystore keystore;
+      EXPECT_EQ(replay(damaged, keystore), static_cast<std::int64_t>(starts[damagedFrame]))
+          << "frame " << damagedFrame << " byte " << at;
+      ASSERT_EQ(keystore.inserted.size(), damagedFrame) << "frame " << damagedFrame;
+      for (std::size_t i = 0; i < damagedFrame; ++i) {
+        EXPECT_EQ(keystore.inserted[i]->value(), frames[i].value()) << i;
+      }
+    }
+  }
+}
+
 TEST(Frame, ValidChecksumButUndecodableContentFailsLoading) {
   struct Case {
     const char* name;

@@ -308,13 +308,16 @@ const char* BinaryReaderImpl::keepText(TextBlock& texts) {
   return kept;
 }
 
-FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextCredit* texts) {
+FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextCredit* texts,
+                                     bool checksumMatched) {
   const std::size_t start = _offset;
   if (availableBytes() < 4) return nullptr;
   const std::size_t length = loadUint32(_bytes.data() + start);
   if (length < 8 || availableBytes() - 4 < length - 4) return nullptr;
-  const std::uint32_t crc = Crc32::update(0, _bytes.data() + start, length - 4);
-  if (crc != loadUint32(_bytes.data() + start + length - 4)) return nullptr;
+  if (!checksumMatched) {
+    const std::uint32_t crc = Crc32::update(0, _bytes.data() + start, length - 4);
+    if (crc != loadUint32(_bytes.data() + start + length - 4)) return nullptr;
+  }
 
   _offset = start + 4;
   limitAvailableBytes(length - 8);

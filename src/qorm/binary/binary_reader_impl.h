@@ -13,7 +13,9 @@
 //   key or value cannot be decoded throws that error. On success the read position is just past
 //   the frame and its length and offset (= frameOffset) are set. With `texts`, a value that is one
 //   text longer than a string holds inline is checked, copied into that credit's block and kept as
-//   the frame's pending text (Frame::pendingText), not made into a string.
+//   the frame's pending text (Frame::pendingText), not made into a string. `checksumMatched`: the
+//   caller has found already that the frame's CRC-32 matches (Crc32::computeEach over several
+//   frames at once), so it is not computed again.
 // - readQormList: the code-12 payload, made into a list by the registry's createQormList.
 // - Values nested deeper than kMaxValueDepth throw QormError instead of exhausting the stack.
 // The reader never reads outside the given bytes, whatever they hold.
@@ -60,7 +62,8 @@ class BinaryReaderImpl : public BinaryReader {
 
   QormListPtr readQormList();
   Key readKey();
-  FramePtr readFrame(std::size_t frameOffset = 0, TextCredit* texts = nullptr);
+  FramePtr readFrame(std::size_t frameOffset = 0, TextCredit* texts = nullptr,
+                     bool checksumMatched = false);
 
   void limitAvailableBytes(std::size_t bytes);
   void resetLimit() { _limit = _bytes.size(); }

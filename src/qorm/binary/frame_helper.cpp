@@ -1,6 +1,7 @@
 #include "qorm/binary/frame_helper.h"
 
 #include "qorm/binary/binary_reader_impl.h"
+#include "qorm/crypto/crc32.h"
 
 namespace qorm {
 
@@ -38,6 +39,7 @@ std::size_t FrameReplay::feed(std::span<const std::uint8_t> bytes, std::uint64_t
                               bool last) {
   if (_failedAt != -1) return 0;
   BinaryReaderImpl reader(bytes, _registry);
+  Checked checked;
   while (!reader.isExhausted()) {
     const std::size_t at = reader.usedBytes();
     const std::size_t left = bytes.size() - at;
@@ -46,8 +48,16 @@ std::size_t FrameReplay::feed(std::span<const std::uint8_t> bytes, std::uint64_t
     _wanted = left < 4 ? 4 : frameLengthAt(bytes.data() + at);
     const bool complete = left >= 4 && _wanted >= 8 && left >= _wanted;
     if (!complete && !last && (left < 4 || _wanted >= 8)) return at;
+    bool matched = false;
+    if (complete) {
+      if (checked.next == checked.count) checkAhead(bytes, at, checked);
+      // Frames are read back to back, so the next one checked is this one.
+      matched = checked.next < checked.count && checked.at[checked.next] == at &&
+                checked.matched[checked.next];
+      ++checked.next;
+    }
     FramePtr frame = complete ? reader.readFrame(static_cast<std::size_t>(position + at),
-                                                 _credit ? &*_credit : nullptr)
+                                                 _credit ? &*_credit : nullptr, matched)
                               : nullptr;
     if (!frame) {
       _failedAt = static_cast<std::int64_t>(position + at);
@@ -56,6 +66,29 @@ std::size_t FrameReplay::feed(std::span<const std::uint8_t> bytes, std::uint64_t
     _keystore.insert(std::move(frame), false);
   }
   return bytes.size();
+}
+
+void FrameReplay::checkAhead(std::span<const std::uint8_t> bytes, std::size_t at,
+                             Checked& checked) {
+  const std::uint8_t* data[kChecked];
+  std::size_t lengths[kChecked];
+  std::size_t count = 0;
+  while (count < kChecked && bytes.size() - at >= 4) {
+    const std::size_t length = frameLengthAt(bytes.data() + at);
+    if (length < 8 || bytes.size() - at < length) break;
+    checked.at[count] = at;
+    data[count] = bytes.data() + at;
+    lengths[count] = length - 4;
+    ++count;
+    at += length;
+  }
+  std::uint32_t crcs[kChecked];
+  Crc32::computeEach(data, lengths, crcs, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    checked.matched[i] = crcs[i] == frameLengthAt(data[i] + lengths[i]);
+  }
+  checked.count = count;
+  checked.next = 0;
 }
 
 std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes,

@@ -51,6 +51,17 @@ class FrameReplay {
   std::int64_t failedAt() const { return _failedAt; }
 
  private:
+  // The checksums of the complete frames from `at` on (up to kChecked of them) are computed at
+  // once, and compared with the ones the frames hold: small frames' checksums then overlap.
+  static constexpr std::size_t kChecked = 8;
+  struct Checked {
+    std::size_t at[kChecked];
+    bool matched[kChecked];
+    std::size_t count = 0;
+    std::size_t next = 0;
+  };
+  static void checkAhead(std::span<const std::uint8_t> bytes, std::size_t at, Checked& checked);
+
   FrameInserter& _keystore;
   const TypeRegistryImpl* _registry;
   std::optional<detail::FrameRunScope> _frameRun{std::in_place};  // frames' memory, no lock each

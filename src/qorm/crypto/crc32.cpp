@@ -139,7 +139,7 @@ static_assert(kShortFold.k[2 * (kShortBlocks - 2)] == 0x01751997d0 &&
               "the short fold's constants are those of the folds by one and by four blocks");
 
 #define QORM_WIDE_CLMUL_TARGET \
-  __attribute__((target("pclmul,sse4.1,avx2,avx512f,avx512vl,vpclmulqdq")))
+  __attribute__((target("pclmul,sse4.1,avx2,avx512f,avx512vl,avx512bw,vpclmulqdq")))
 
 // `blocks` of 16 bytes, 2 to kShortBlocks.
 QORM_WIDE_CLMUL_TARGET std::uint32_t foldShortWide(std::uint32_t c, const std::uint8_t* data,
@@ -164,6 +164,124 @@ QORM_WIDE_CLMUL_TARGET std::uint32_t foldShortWide(std::uint32_t c, const std::u
   return reduce128(_mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1)));
 }
 
+// The CRC register to start from so that it reaches `target` after `zeros` zero bytes: the
+// register a run of p bytes must start from when p zero bytes are put in front of it to make its
+// length a multiple of 16. Each zero byte maps the register c to t[c & 0xFF] ^ (c >> 8); the top
+// bytes of the table's entries all differ, so each step is undone by finding the entry whose top
+// byte is the register's.
+constexpr std::uint32_t registerBefore(std::uint32_t target, int zeros) {
+  std::uint32_t c = target;
+  for (int step = 0; step < zeros; ++step) {
+    std::uint32_t index = 0;
+    while ((kTables.t[0][index] >> 24) != (c >> 24)) ++index;
+    c = ((c ^ kTables.t[0][index]) << 8) | index;
+  }
+  return c;
+}
+
+struct PaddedStarts {
+  std::array<std::uint32_t, 16> c{};
+  constexpr PaddedStarts() {
+    for (int zeros = 0; zeros < 16; ++zeros) {
+      c[static_cast<std::size_t>(zeros)] = registerBefore(0xFFFFFFFFu, zeros);
+    }
+  }
+};
+constexpr PaddedStarts kPaddedStarts;
+
+// A run of 96 to 256 bytes from the start (the register preset), with the zero bytes in front
+// that make it whole blocks: no byte is left for the tables, and each 64 bytes are one load (the
+// padding's bytes are masked off, so nothing before the run is read).
+QORM_WIDE_CLMUL_TARGET std::uint32_t crcShortPadded(const std::uint8_t* data, std::size_t length) {
+  const std::size_t pad = (16 - length % 16) % 16;
+  const std::size_t blocks = (length + pad) / 16;
+  const std::uint8_t* base = data - pad;
+  const std::size_t last = blocks - 1;
+  const std::uint64_t* k = kShortFold.k.data() + 2 * (kShortBlocks - blocks);
+  // The block folded onto: the run's last 16 bytes, never in the padding (the run has 96).
+  __m512i sum = _mm512_zextsi128_si512(load128(base + 16 * last));
+  const __m512i start =
+      _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(kPaddedStarts.c[pad])));
+  for (std::size_t j = 0; j < last; j += 4) {
+    const std::size_t n = std::min<std::size_t>(4, last - j);
+    const auto words = static_cast<__mmask8>((1u << (2 * n)) - 1);
+    __m512i block;
+    if (j == 0) {
+      // Bytes before the run read as zeros; n is 4 here, as a run has at least 6 blocks.
+      block = _mm512_maskz_loadu_epi8(~std::uint64_t{0} << pad, base);
+      block = _mm512_xor_si512(block, start);
+    } else {
+      block = _mm512_maskz_loadu_epi64(words, base + 16 * j);
+    }
+    const __m512i constants = _mm512_maskz_loadu_epi64(words, k + 2 * j);
+    sum = _mm512_xor_si512(sum, _mm512_xor_si512(_mm512_clmulepi64_epi128(block, constants, 0x00),
+                                                 _mm512_clmulepi64_epi128(block, constants, 0x11)));
+  }
+  const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0),
+                                        _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
+  return ~reduce128(_mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1)));
+}
+
+// reduce128 on the four 128-bit lanes at once: lane r of `a` to the CRC register of run r.
+QORM_WIDE_CLMUL_TARGET inline void reduce128x4(__m512i a, std::uint32_t* registers) {
+  const __m512i oneLane = _mm512_broadcast_i32x4(_mm_set_epi64x(0x00ccaa009e, 0x01751997d0));
+  const __m512i to64 = _mm512_broadcast_i32x4(_mm_set_epi64x(0, 0x0163cd6124));
+  const __m512i barrett = _mm512_broadcast_i32x4(_mm_set_epi64x(0x01f7011641, 0x01db710641));
+  const __m512i low32 = _mm512_broadcast_i32x4(_mm_setr_epi32(~0, 0, ~0, 0));
+  __m512i x =
+      _mm512_xor_si512(_mm512_bsrli_epi128(a, 8), _mm512_clmulepi64_epi128(a, oneLane, 0x10));
+  x = _mm512_xor_si512(_mm512_clmulepi64_epi128(_mm512_and_si512(x, low32), to64, 0x00),
+                       _mm512_bsrli_epi128(x, 4));
+  __m512i q = _mm512_clmulepi64_epi128(_mm512_and_si512(x, low32), barrett, 0x10);
+  q = _mm512_clmulepi64_epi128(_mm512_and_si512(q, low32), barrett, 0x00);
+  alignas(64) std::uint32_t words[16];
+  _mm512_store_si512(words, _mm512_xor_si512(x, q));
+  for (int r = 0; r < 4; ++r) registers[r] = words[4 * r + 1];
+}
+
+// Four whole runs of 96 to 256 bytes as crcShortPadded computes each, side by side: each run's
+// blocks are folded as there, and the four folded lanes of each run are summed into one lane of a
+// register, so that the reduction to 32 bits is done for all four at once.
+QORM_WIDE_CLMUL_TARGET void crcShortPadded4(const std::uint8_t* const* data,
+                                            const std::size_t* lengths, std::uint32_t* crcs) {
+  __m512i sum[4];
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; ++r) {
+    const std::size_t pad = (16 - lengths[r] % 16) % 16;
+    const std::size_t blocks = (lengths[r] + pad) / 16;
+    const std::uint8_t* base = data[r] - pad;
+    const std::size_t last = blocks - 1;
+    const std::uint64_t* k = kShortFold.k.data() + 2 * (kShortBlocks - blocks);
+    sum[r] = _mm512_zextsi128_si512(load128(base + 16 * last));
+    const __m512i start =
+        _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(kPaddedStarts.c[pad])));
+    for (std::size_t j = 0; j < last; j += 4) {
+      const std::size_t n = std::min<std::size_t>(4, last - j);
+      const auto words = static_cast<__mmask8>((1u << (2 * n)) - 1);
+      __m512i block;
+      if (j == 0) {
+        block = _mm512_xor_si512(_mm512_maskz_loadu_epi8(~std::uint64_t{0} << pad, base), start);
+      } else {
+        block = _mm512_maskz_loadu_epi64(words, base + 16 * j);
+      }
+      const __m512i constants = _mm512_maskz_loadu_epi64(words, k + 2 * j);
+      sum[r] = _mm512_xor_si512(sum[r],
+                                _mm512_xor_si512(_mm512_clmulepi64_epi128(block, constants, 0x00),
+                                                 _mm512_clmulepi64_epi128(block, constants, 0x11)));
+    }
+  }
+  // Lane r of `total` is the sum of the four lanes of sum[r].
+  const __m512i a = _mm512_xor_si512(_mm512_shuffle_i64x2(sum[0], sum[1], 0x44),
+                                     _mm512_shuffle_i64x2(sum[0], sum[1], 0xEE));
+  const __m512i b = _mm512_xor_si512(_mm512_shuffle_i64x2(sum[2], sum[3], 0x44),
+                                     _mm512_shuffle_i64x2(sum[2], sum[3], 0xEE));
+  const __m512i total =
+      _mm512_xor_si512(_mm512_shuffle_i64x2(a, b, 0x88), _mm512_shuffle_i64x2(a, b, 0xDD));
+  std::uint32_t registers[4];
+  reduce128x4(total, registers);
+  for (int r = 0; r < 4; ++r) crcs[r] = ~registers[r];
+}
+
 // Chosen once, when the processor is first asked.
 bool hasClmul() {
   static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
@@ -172,17 +290,45 @@ bool hasClmul() {
 bool hasWideClmul() {
   static const bool has = hasClmul() && __builtin_cpu_supports("avx2") &&
                           __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                          __builtin_cpu_supports("avx512bw") &&
                           __builtin_cpu_supports("vpclmulqdq");
   return has;
 }
 #endif
 
+// The rest of a run by the tables: `c` is the CRC register (inverted) of what came before.
+std::uint32_t updateByTables(std::uint32_t c, const std::uint8_t* data, std::size_t length);
+
 }  // namespace
 
+void Crc32::computeEach(const std::uint8_t* const* data, const std::size_t* lengths,
+                        std::uint32_t* crcs, std::size_t count) {
+  std::size_t i = 0;
+#ifdef QORM_CRC32_CLMUL
+  auto isShort = [&](std::size_t r) {
+    return lengths[r] >= kShortFromBytes && lengths[r] <= 16 * kShortBlocks;
+  };
+  if (hasWideClmul()) {
+    for (; i + 4 <= count; i += 4) {
+      if (isShort(i) && isShort(i + 1) && isShort(i + 2) && isShort(i + 3)) {
+        crcShortPadded4(data + i, lengths + i, crcs + i);
+      } else {
+        for (std::size_t r = i; r < i + 4; ++r) crcs[r] = update(0, data[r], lengths[r]);
+      }
+    }
+  }
+#endif
+  for (; i < count; ++i) crcs[i] = update(0, data[i], lengths[i]);
+}
+
 std::uint32_t Crc32::update(std::uint32_t crc, const std::uint8_t* data, std::size_t length) {
-  const auto& t = kTables.t;
   std::uint32_t c = ~crc;
 #ifdef QORM_CRC32_CLMUL
+  // A whole short run (a frame's): padded in front to whole blocks, which needs the register to
+  // start from the preset.
+  if (crc == 0 && length >= kShortFromBytes && length <= 16 * kShortBlocks && hasWideClmul()) {
+    return crcShortPadded(data, length);
+  }
   if (length >= kShortFromBytes && length < 16 * (kShortBlocks + 1) && hasWideClmul()) {
     const std::size_t folded = length & ~std::size_t{15};
     c = foldShortWide(c, data, folded / 16);
@@ -195,6 +341,13 @@ std::uint32_t Crc32::update(std::uint32_t crc, const std::uint8_t* data, std::si
     length -= folded;
   }
 #endif
+  return ~updateByTables(c, data, length);
+}
+
+namespace {
+
+std::uint32_t updateByTables(std::uint32_t c, const std::uint8_t* data, std::size_t length) {
+  const auto& t = kTables.t;
   auto load = [](const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
@@ -220,7 +373,9 @@ std::uint32_t Crc32::update(std::uint32_t crc, const std::uint8_t* data, std::si
     length -= 8;
   }
   while (length-- > 0) c = t[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
-  return ~c;
+  return c;
 }
+
+}  // namespace
 
 }  // namespace qorm

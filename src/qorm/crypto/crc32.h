@@ -25,6 +25,11 @@ class Crc32 {
     return update(0, bytes.data() + offset, length);
   }
   static std::uint32_t update(std::uint32_t crc, const std::uint8_t* data, std::size_t length);
+  // The CRCs of `count` separate runs, crcs[i] = compute of data[i][0, lengths[i]): the runs of a
+  // load's frames, folded four at a time where the processor has the 512-bit form, so that the
+  // work of one overlaps that of the others.
+  static void computeEach(const std::uint8_t* const* data, const std::size_t* lengths,
+                          std::uint32_t* crcs, std::size_t count);
 };
 
 }  // namespace qorm
