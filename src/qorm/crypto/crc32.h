@@ -4,8 +4,9 @@
 // key or seed. compute("123456789") == 0xCBF43926. update() continues a running CRC: pass the
 // previous result as crc (0 for the start) to checksum data in pieces. On x86 processors with
 // carry-less multiplication (PCLMULQDQ, checked at run time) runs of 64 bytes and more are folded
-// with it, those of 96 to 271 bytes with its 512-bit form (VPCLMULQDQ with AVX-512) where there is
-// one; everything else goes through slicing-by-16 tables.
+// with it, those of 96 to 271 bytes with its 512-bit form (VPCLMULQDQ with AVX-512 F, VL and BW)
+// where there is one, whole runs of up to 256 bytes without a byte left for the tables; everything
+// else goes through slicing-by-16 tables.
 #pragma once
 
 #include <cstddef>
