@@ -32,6 +32,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/server_origin.h"
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 #include "services/auth/auth_service.h"
@@ -105,8 +106,20 @@ QCoro::Task<void> prepare(int events) {
   co_await database.saveEvents(makeEvents(events));
   SettingsService settings;
   // Nothing listens there: the client starts offline over its local data, as in the field.
-  co_await settings.setServerUrl(QStringLiteral("http://127.0.0.1:9"));
+  const QString server = QStringLiteral("http://127.0.0.1:9");
+  co_await settings.setServerUrl(server);
+  // What the client's sign-in stores beside the tokens: the owner of the local data and the
+  // account it remembers as signed in.
   AuthService auth;
+  const QString origin = serverOriginKey(server);
+  co_await auth.saveLastLoginUsername(QStringLiteral("vedouci"));
+  co_await auth.saveLastSessionUserId(QStringLiteral("2"));
+  co_await auth.saveLastSessionOrigin(origin);
+  co_await auth.saveLastSessionUserName(QStringLiteral("vedouci"));
+  // Named first: GCC 12 destroys a temporary of a co_await expression twice.
+  const RememberedAccount account{QStringLiteral("2"), origin, QStringLiteral("vedouci"),
+                                  QStringLiteral("1")};
+  co_await auth.saveRememberedAccount(account);
   co_await auth.saveTokens(QStringLiteral("bench-access"), QStringLiteral("bench-refresh"),
                            QStringLiteral("2"), QStringLiteral("vedouci"), QStringLiteral("1"),
                            QStringLiteral("Oddíl 1"));
