@@ -32,6 +32,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/server_origin.h"
 #include "models/diary/camper.h"
 #include "models/diary/event.h"
 #include "services/auth/auth_service.h"
@@ -105,8 +106,20 @@ QCoro::Task<void> prepare(int events) {
   co_await database.saveEvents(makeEvents(events));
   SettingsService settings;
   // Nothing listens there: the client starts offline over its local data, as in the field.
-  co_await settings.setServerUrl(QStringLiteral("http://127.0.0.1:9"));
+  const QString server = QStringLiteral("http://127.0.0.1:9");
+  co_await settings.setServerUrl(server);
+  // What the client's sign-in stores beside the tokens: the owner of the local data and the
+  // account it remembers as signed in.
   AuthService auth;
+  const QString origin = serverOriginKey(server);
+  co_await auth.saveLastLoginUsername(QStringLiteral("vedouci"));
+  co_await auth.saveLastSessionUserId(QStringLiteral("2"));
+  co_await auth.saveLastSessionOrigin(origin);
+  co_await auth.saveLastSessionUserName(QStringLiteral("vedouci"));
+  // Named first: GCC 12 destroys a temporary of a co_await expression twice.
+  const RememberedAccount account{QStringLiteral("2"), origin, QStringLiteral("vedouci"),
+                                  QStringLiteral("1")};
+  co_await auth.saveRememberedAccount(account);
   co_await auth.saveTokens(QStringLiteral("bench-access"), QStringLiteral("bench-refresh"),
                            QStringLiteral("2"), QStringLiteral("vedouci"), QStringLiteral("1"),
                            QStringLiteral("Oddíl 1"));
@@ -145,6 +158,22 @@ const Prepared& preparedFor(int events) {
 }
 
 constexpr int kRounds = 9;
+
+constexpr double kAimRatio = 1.4;
+constexpr double kAimPeakMb = 100;
+constexpr int kPeakAimEvents = 100000;
+
+// Each size's figures against the aim, printed after the table.
+struct Verdict {
+  int events = 0;
+  double ratio = 0;
+  double peakMb = 0;
+};
+
+std::vector<Verdict>& verdicts() {
+  static std::vector<Verdict> all;
+  return all;
+}
 
 struct StartRun {
   double stepsDoneSeconds = 0;  // the start-up's steps have run, the window is about to be built
@@ -264,6 +293,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["cpu_ratio"] = median(clientCpuSeconds) / median(bareCpuSeconds);
   state.counters["peak_rss_MB"] = peakKb / 1024.0;
   state.counters["events"] = events;
+  verdicts().push_back(Verdict{events, clientMedian / bareMedian, peakKb / 1024.0});
 }
 
 BENCHMARK(BM_StartupToFirstFrame)
@@ -295,10 +325,21 @@ int main(int argc, char** argv) {
   std::printf(
       "ratio = median first frame of the client / that of the bare window, same run; cpu_ratio\n"
       "the same for the processor time each process used until its first frame. *_steps_ms: when\n"
-      "each process was about to build its window (the client once its start-up steps, the\n"
-      "sign-in check with its keyring read among them, had run); the rest is the first screen's.\n"
+      "each process was about to build its window (the client once its start-up steps had run;\n"
+      "with an account remembered as signed in, as here, the keyring's answer comes beside the\n"
+      "first screen, not before it); the rest is the first screen's.\n"
       "Aim: ratio at most 1.4 with 10,000 and with 100,000 events, in three runs in a row on two\n"
       "cores of an otherwise busy machine (taskset -c 0,1); peak memory with 100,000 events at\n"
       "most 100 MB.\n");
+  for (const Verdict& v : verdicts()) {
+    std::printf("aim %d events: ratio %.2f %s %.1f", v.events, v.ratio,
+                v.ratio <= kAimRatio ? "<=" : ">", kAimRatio);
+    if (v.events == kPeakAimEvents) {
+      std::printf(", peak %.1f MB %s %.0f MB", v.peakMb, v.peakMb <= kAimPeakMb ? "<=" : ">",
+                  kAimPeakMb);
+    }
+    const bool met = v.ratio <= kAimRatio && (v.events != kPeakAimEvents || v.peakMb <= kAimPeakMb);
+    std::printf(": %s\n", met ? "met" : "NOT met");
+  }
   return 0;
 }

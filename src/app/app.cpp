@@ -25,7 +25,28 @@
 
 namespace {
 constexpr int kThemeFadeMs = 200;
+
+bool isUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
 }
+}  // namespace
 
 MyApp::MyApp(AuthProvider* auth, SettingsProvider* settings, QWidget* parent)
     : QWidget(parent), _auth(auth), _settings(settings) {
@@ -84,6 +105,9 @@ void MyApp::_fadeFromSnapshot() {
 }
 
 bool MyApp::eventFilter(QObject* watched, QEvent* event) {
+  // A remembered account on the screen before the keyring has answered for it takes no input:
+  // nothing may be queued or changed for an account that may turn out to be signed out.
+  if (_auth->isRestoring() && isUserInput(event->type())) return true;
   // Presses reach the window before any widget sees them, once each, whichever widget then takes
   // them: the place to listen to the pointer without consuming anything.
   if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() &&

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "game_notification_tap_handler.h"
+#include "platform/secure_store/secure_store.h"
 #include "services/auth/auth_service.h"
 #include "services/explorer/explorer_sync_forwarder.h"
 #include "services/sync/background_sync_service.h"
@@ -54,16 +55,20 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   // meanwhile (the check runs up to its first wait before the theme, its result is awaited after).
   QCoro::Task<void> signInCheck = auth->checkAuthStatus();
   Theme::instance().setMode(graph->providers.settingsProvider->themeMode());
-  {
+  if (auth->isRestoring()) {
+    // The account remembered as signed in here is shown from its local data while the keyring
+    // answers: the first screen is built meanwhile, and the answer is awaited after its frame
+    // (finishSignInCheck), before anything starts for the account.
+    _signInCheck.emplace(std::move(signInCheck));
+  } else {
     // The main thread is idle until the keyring answers: the first screen's fonts load meanwhile,
     // and stop loading when the answer comes.
     QObject warming;
     warmFonts(&warming,
               QList<QFont>{CollapsibleHeaderScaffold::expandedTitleFont()} + Theme::typeScale());
     co_await std::move(signInCheck);
+    _logSignInCheck(*auth);
   }
-  _logger->log(QStringLiteral("checkAuthStatus OK: isAuthenticated=") +
-               (auth->isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
 
   auto deepLinks = std::make_unique<DeepLinkController>();
   auto shareIntents = std::make_unique<ShareIntentController>();
@@ -88,6 +93,27 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   co_return std::make_unique<AppContext>(std::move(graph), std::move(deepLinks),
                                          std::move(shareIntents), std::move(lifecycle),
                                          std::move(runtime));
+}
+
+void AppBootstrap::_logSignInCheck(const AuthProvider& auth) {
+  _logger->log(QStringLiteral("checkAuthStatus OK: isAuthenticated=") +
+               (auth.isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+QCoro::Task<void> AppBootstrap::finishSignInCheck(AppContext& context) {
+  if (!_signInCheck) co_return;
+  QCoro::Task<void> check = std::move(*_signInCheck);
+  _signInCheck.reset();
+  try {
+    co_await std::move(check);
+  } catch (const SecureStoreError&) {
+    // The window is up: a keyring that refused to answer leaves the sign-in screen, not an
+    // ended process (the check has signed out).
+    _logger->log(QStringLiteral("checkAuthStatus ERROR: ") +
+                 exceptionText(std::current_exception()));
+    co_return;
+  }
+  _logSignInCheck(*context.authProvider());
 }
 
 void AppBootstrap::beforeRunApp() { _logger->log(QStringLiteral("Showing the main window")); }

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "app_context.h"
 #include "startup_logger.h"
@@ -16,6 +17,9 @@ class AppBootstrap {
   explicit AppBootstrap(std::unique_ptr<StartupLogger> logger);
 
   QCoro::Task<std::unique_ptr<AppContext>> init();
+  // Waits for the sign-in check that init left running (a remembered account shown while the
+  // keyring answers) and logs its outcome; completes at once when init waited for it itself.
+  QCoro::Task<void> finishSignInCheck(AppContext& context);
   void beforeRunApp();
   QCoro::Task<void> afterRunApp(AppContext& context);
 
@@ -32,5 +36,8 @@ class AppBootstrap {
   QCoro::Task<void> _registerPeriodicBackgroundSync();
   QCoro::Task<void> _initializeWearBridge(AppServiceGraph& graph);
 
+  void _logSignInCheck(const AuthProvider& auth);
+
   std::unique_ptr<StartupLogger> _logger;
+  std::optional<QCoro::Task<void>> _signInCheck;
 };

@@ -135,6 +135,10 @@ AuthLifecycleManager::Callbacks AuthLifecycleManager::_bind(AuthProvider* auth, 
 }
 
 void AuthLifecycleManager::attach() {
+  // The state it listens from: a start that showed a remembered account made this manager before
+  // the keyring confirmed it, which is neither a fresh sign-in nor another owner.
+  _wasAuthenticated = _callbacks.isAuthenticated && _callbacks.isAuthenticated();
+  if (_callbacks.owner) _owner = _callbacks.owner();
   if (_callbacks.addListener) _callbacks.addListener(this, [this] { _onAuthChanged(); });
   connect(&account_lifecycle::Events::instance(), &account_lifecycle::Events::resumed, this,
           [this] { startInitialServicesIfAuthenticated(); });

@@ -55,6 +55,9 @@ QCoro::Task<void> afterFirstFrame(Running* running) {
   loadKeyringModuleAhead();
   // Later keyring operations go through libsecret's session: it opens now, off the main thread.
   KeychainSecureStore::openSessionAhead();
+  // A remembered account is on the screen before the keyring has answered for it: the runtime
+  // (sync, polling, links) starts only once the answer is in.
+  co_await running->bootstrap->finishSignInCheck(*running->context);
   co_await running->bootstrap->afterRunApp(*running->context);
   // A box that cannot be opened is reported and stays closed; its readers see the engine's error.
   QCoro::Task<void> opening = DatabaseService::openWaitingBoxes();

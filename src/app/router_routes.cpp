@@ -287,7 +287,7 @@ QStringList routesWithoutRenderEntry(const QList<RenderEntry>& entries) {
 
 RedirectFacts RedirectFacts::of(const AuthProvider& auth, const SettingsProvider& settings) {
   return RedirectFacts{settings.serverUrl().has_value(), auth.isLoading(), auth.isAuthenticated(),
-                       auth.mfaChallenge().has_value()};
+                       auth.mfaChallenge().has_value(), auth.isRestoring()};
 }
 
 std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState& state) {
@@ -297,7 +297,12 @@ std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState&
     return target;
   };
   if (!facts.hasServer) return to(QStringLiteral("/server-selection"));
-  if (facts.authLoading) return std::nullopt;
+  // The start shows the remembered account's home at once; its links wait for the keyring's answer
+  // (they are taken once the account is confirmed, or kept for the sign-in).
+  if (facts.authLoading) {
+    if (facts.authRestoring && path == u'/') return QStringLiteral("/home");
+    return std::nullopt;
+  }
   if (facts.authenticated) {
     if (path != u'/' && path != QStringLiteral("/login")) return std::nullopt;
     // A link's location opens only on the server it named.

@@ -22,6 +22,8 @@ struct RedirectFacts {
   bool authLoading = false;
   bool authenticated = false;
   bool mfaPending = false;
+  // A remembered account is shown while the start-up's check waits for the keyring.
+  bool authRestoring = false;
 
   static RedirectFacts of(const AuthProvider& auth, const SettingsProvider& settings);
 };

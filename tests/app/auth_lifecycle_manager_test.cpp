@@ -128,6 +128,17 @@ TEST(AuthLifecycleManagerTest, InitialStartLeavesOutPendingNavigationsAndTheGree
   EXPECT_TRUE(r.log.isEmpty());
 }
 
+TEST(AuthLifecycleManagerTest, ASignInConfirmedBeforeAttachIsNeitherGreetedNorANewOwner) {
+  // A start that showed a remembered account made the manager before the keyring confirmed it.
+  Recorder r;
+  auto manager = r.makeManager();
+  r.signedIn = true;
+  manager->attach();
+  manager->startInitialServicesIfAuthenticated();
+  EXPECT_EQ(r.log, kStarts);
+  EXPECT_EQ(r.notify(), kStarts + kPending);
+}
+
 TEST(AuthLifecycleManagerTest, NothingHappensBeforeAttach) {
   Recorder r;
   auto manager = r.makeManager();

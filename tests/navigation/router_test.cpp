@@ -252,6 +252,7 @@ class AppRedirectTest : public ::testing::TestWithParam<RedirectCase> {
 constexpr RedirectFacts kNoServer{false, false, false, false};
 constexpr RedirectFacts kNoServerSignedIn{false, false, true, false};
 constexpr RedirectFacts kLoading{true, true, false, false};
+constexpr RedirectFacts kRestoring{true, true, false, false, true};
 constexpr RedirectFacts kSignedIn{true, false, true, false};
 constexpr RedirectFacts kMfa{true, false, false, true};
 constexpr RedirectFacts kSignedOut{true, false, false, false};
@@ -284,6 +285,11 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         RedirectCase{"LoadingLetsAnythingThrough", kLoading, "/home/events", false, {}, {}, false},
         RedirectCase{"LoadingKeepsTheLink", kLoading, "/login", false, kLink, {}, true},
+        RedirectCase{"LoadingStartStays", kLoading, "/", false, {}, {}, false},
+        RedirectCase{"RestoringStartGoesHome", kRestoring, "/", false, {}, "/home", false},
+        RedirectCase{"RestoringStartKeepsTheLink", kRestoring, "/", false, kLink, "/home", true},
+        RedirectCase{"RestoringLetsHomeThrough", kRestoring, "/home", false, {}, {}, false},
+        RedirectCase{"RestoringLoginStays", kRestoring, "/login", false, kLink, {}, true},
         RedirectCase{"SignedInStartGoesHome", kSignedIn, "/", false, {}, "/home", false},
         RedirectCase{"SignedInLoginGoesHome", kSignedIn, "/login", false, {}, "/home", false},
         RedirectCase{"SignedInLoginOpensTheLink", kSignedIn, "/login", false, kLink, kLink, false},

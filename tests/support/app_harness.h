@@ -35,6 +35,13 @@ class AppHarness {
   }
 
   void start() {
+    showFirstScreen();
+    finishStart();
+  }
+
+  // As main up to the first frame: the window is up, while the sign-in check of a remembered
+  // account may still wait for the keyring (hold the secure store to keep it waiting).
+  void showFirstScreen() {
     stop();
     bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
     context = runTask(bootstrap->init());
@@ -45,6 +52,11 @@ class AppHarness {
     window->show();
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  // As main after the first frame: the keyring's answer, then the runtime.
+  void finishStart() {
+    runTask(bootstrap->finishSignInCheck(*context));
     runTask(bootstrap->afterRunApp(*context));
   }
 

@@ -6,6 +6,7 @@
 #include "config/server_origin.h"
 #include "l10n/app_localizations.h"
 #include "models/auth/login_outcome.h"
+#include "platform/preferences/preference_store.h"
 #include "platform/secure_store/secure_store.h"
 #include "services/api/api_service.h"
 #include "services/auth/auth_service.h"
@@ -110,8 +111,27 @@ bool AuthProvider::_takeSwitchFrom(const StoredOwner& owner) {
 }
 
 void AuthProvider::_failLoading() {
+  // A check that failed confirms nobody: the account held while it waited is not signed in.
+  if (_restoring) {
+    _forgetIdentity();
+    _clearSwitch();
+    _restoring = false;
+  }
   _isLoading = false;
   notifyListeners();
+}
+
+void AuthProvider::_forgetIdentity() {
+  _userId.reset();
+  _userName.reset();
+  _groupId.reset();
+}
+
+void AuthProvider::_clearSwitch() {
+  _userSwitched = false;
+  _previousUserName.reset();
+  _previousUserId.reset();
+  _previousUserOrigin.reset();
 }
 
 QCoro::Task<void> AuthProvider::_readIdentity() {
@@ -126,10 +146,67 @@ QCoro::Task<void> AuthProvider::_readIdentity() {
   _groupId = groupId;
 }
 
+QCoro::Task<void> AuthProvider::_restoreRememberedAccount() {
+  QPointer<AuthProvider> self(this);
+  AuthService* auth = _auth;
+  std::optional<RememberedAccount> account;
+  StoredOwner owner;
+  try {
+    account = co_await auth->getRememberedAccount();
+    if (account && account->origin == _currentOrigin()) owner = co_await _readStoredOwner();
+  } catch (const PreferenceTypeError&) {
+    // Without the preferences the check goes on as without a remembered account.
+    account.reset();
+  }
+  if (!self) co_return;
+  _remembered = account;
+  if (!account || account->origin != _currentOrigin()) co_return;
+  _restoring = true;
+  _userId = account->userId;
+  _userName = account->userName.isEmpty() ? std::nullopt : std::optional(account->userName);
+  _groupId = account->groupId.isEmpty() ? std::nullopt : std::optional(account->groupId);
+  _takeSwitchFrom(owner);
+  notifyListeners();
+}
+
+QCoro::Task<void> AuthProvider::_rememberAccount() {
+  QPointer<AuthProvider> self(this);
+  AuthService* auth = _auth;
+  std::optional<RememberedAccount> account;
+  if (_isAuthenticated && _userId) {
+    account = RememberedAccount{*_userId, _currentOrigin(), _userName.value_or(QString()),
+                                _groupId.value_or(QString())};
+  }
+  if (account == _remembered) co_return;
+  if (!account) {
+    co_await _forgetRememberedAccount();
+    co_return;
+  }
+  try {
+    co_await auth->saveRememberedAccount(*account);
+  } catch (const PreferenceWriteError&) {
+    co_return;
+  }
+  if (self) _remembered = account;
+}
+
+QCoro::Task<void> AuthProvider::_forgetRememberedAccount() {
+  QPointer<AuthProvider> self(this);
+  AuthService* auth = _auth;
+  try {
+    co_await auth->clearRememberedAccount();
+  } catch (const PreferenceWriteError&) {
+    co_return;
+  }
+  if (self) _remembered.reset();
+}
+
 QCoro::Task<void> AuthProvider::checkAuthStatus() {
   QPointer<AuthProvider> self(this);
   _isLoading = true;
   notifyListeners();
+  co_await _restoreRememberedAccount();
+  if (!self) co_return;
   bool noKeyring = false;
   try {
     const bool signedIn = co_await _auth->isAuthenticated();
@@ -140,7 +217,12 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
       if (!self) co_return;
       const StoredOwner owner = co_await _readStoredOwner();
       if (!self) co_return;
+      // Decided from the keyring's account: the remembered one may have been another.
+      _clearSwitch();
       _takeSwitchFrom(owner);
+    } else if (_restoring) {
+      _forgetIdentity();
+      _clearSwitch();
     }
   } catch (const SecureStoreError& error) {
     // A desktop without any keyring has nobody signed in, and the start goes on to the sign-in;
@@ -157,10 +239,12 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
   if (!self) co_return;
   if (noKeyring) {
     _isAuthenticated = false;
-    _userId.reset();
-    _userName.reset();
-    _groupId.reset();
+    _forgetIdentity();
+    if (_restoring) _clearSwitch();
   }
+  _restoring = false;
+  co_await _rememberAccount();
+  if (!self) co_return;
   _isLoading = false;
   notifyListeners();
 }
@@ -175,10 +259,9 @@ QCoro::Task<void> AuthProvider::_finalizeSession(QString userName, bool enrollme
   co_await _auth->saveLastLoginUsername(userName);
   if (!self) co_return;
   // Decided afresh: the owner who left an earlier question unanswered may be the one back now.
-  _userSwitched = false;
-  _previousUserName.reset();
-  _previousUserId.reset();
-  _previousUserOrigin.reset();
+  _clearSwitch();
+  co_await _rememberAccount();
+  if (!self) co_return;
   if (_takeSwitchFrom(previousOwner)) {
     // The previous owner's downloaded files are not this account's to open, nor the copies of
     // the QR games the previous owner played (also when nothing of theirs is queued).
@@ -329,6 +412,10 @@ QCoro::Task<void> AuthProvider::logout() {
   QPointer<AuthProvider> self(this);
   _signingOut = true;
   try {
+    // Forgotten first: a start after a sign-out that did not finish waits for the keyring. One
+    // that cannot be forgotten is shown at the next start only until the keyring says no token.
+    co_await _forgetRememberedAccount();
+    if (!self) co_return;
     if (_userName) co_await _auth->saveLastLoginUsername(*_userName);
     if (!self) co_return;
     // While a switch is unanswered what is stored is still the previous owner's: that owner stays.

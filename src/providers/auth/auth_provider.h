@@ -20,10 +20,10 @@
 #include <optional>
 
 #include "models/data_owner.h"
+#include "services/auth/auth_service.h"
 #include "utils/change_notifier.h"
 
 class ApiService;
-class AuthService;
 class LoginOutcome;
 class SecureStoreError;
 
@@ -57,6 +57,12 @@ class AuthProvider : public ChangeNotifier {
 
   bool isAuthenticated() const { return _isAuthenticated; }
   bool isLoading() const { return _isLoading; }
+  // The start-up check is still waiting for the keyring, and the account remembered as signed in
+  // on this server is shown meanwhile: its identity is held (userId, userName, groupId, the user
+  // switch), `isAuthenticated` stays false and `isLoading` true until the keyring has answered.
+  // Nothing may be sent or stored for that account before then: the answer may be that nobody is
+  // signed in.
+  bool isRestoring() const { return _restoring; }
   const std::optional<QString>& error() const { return _error; }
   const std::optional<QString>& userId() const { return _userId; }
   const std::optional<QString>& userName() const { return _userName; }
@@ -84,7 +90,8 @@ class AuthProvider : public ChangeNotifier {
   // The start-up check: signed in when an access token is stored (no server call). A stored owner
   // that is not the signed-in account (a switch left unanswered when the application ended) is a
   // user switch again. Where no keyring can be reached at all, nothing can be stored: signed out,
-  // and nothing is thrown.
+  // and nothing is thrown. The account remembered as signed in on this server is held before the
+  // keyring is asked (isRestoring, notified); the answer confirms it, or signs out and forgets it.
   QCoro::Task<void> checkAuthStatus();
 
   // True when signed in; false when a second factor is needed (see mfaChallenge) or the attempt
@@ -131,6 +138,14 @@ class AuthProvider : public ChangeNotifier {
   QCoro::Task<void> _finalizeSession(QString userName, bool enrollmentRequired,
                                      StoredOwner previousOwner);
   QCoro::Task<void> _readIdentity();
+  // Holds the remembered account of this server, if any, as the one being restored.
+  QCoro::Task<void> _restoreRememberedAccount();
+  // Remembers the signed-in account for the next start, or forgets it when signed out; a
+  // preference that cannot be written only costs the next start its head start.
+  QCoro::Task<void> _rememberAccount();
+  QCoro::Task<void> _forgetRememberedAccount();
+  void _forgetIdentity();
+  void _clearSwitch();
   void _failLoading();
   static QString _storageFailureText(const SecureStoreError& error);
 
@@ -138,6 +153,8 @@ class AuthProvider : public ChangeNotifier {
   ApiService* _api;
   bool _isAuthenticated = false;
   bool _isLoading = false;
+  bool _restoring = false;
+  std::optional<RememberedAccount> _remembered;  // as the preference holds it
   std::optional<QString> _error;
   std::optional<QString> _userId;
   std::optional<QString> _userName;

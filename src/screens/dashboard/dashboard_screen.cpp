@@ -259,6 +259,27 @@ void DashboardScreen::_afterFirstPaint() {
   _updateHeader();
   _updateBanners();
   _updateContent();
+  _startAccountWorkWhenConfirmed();
+}
+
+void DashboardScreen::_startAccountWorkWhenConfirmed() {
+  if (!_auth->isRestoring()) {
+    _startAccountWork();
+    return;
+  }
+  _accountConfirmation = connect(_auth, &ChangeNotifier::changed, this, [this] {
+    if (_auth->isRestoring()) return;
+    disconnect(_accountConfirmation);
+    // Signed out instead: the sign-in screen replaces this page, and nothing was asked for.
+    if (_auth->isAuthenticated()) _startAccountWork();
+  });
+}
+
+void DashboardScreen::_startAccountWork() {
+  AppProviderRegistry* registry = AppProviderRegistry::instance();
+  if (!registry) return;
+  // The rows shown meanwhile ask for their reactions now.
+  _updateContent();
   // The first sync comes before the rest unless the previous user's queued changes wait for an
   // answer: they must not go out under this user's name first.
   if (!_auth->userSwitched()) _syncOnce();
@@ -274,6 +295,8 @@ void DashboardScreen::_afterFirstPaint() {
 }
 
 void DashboardScreen::_checkUserSwitchSoon() {
+  // A remembered account not yet confirmed is asked nothing: the answer may be another account.
+  if (_auth->isRestoring()) return;
   // After the frame. An unanswered question comes back every time the dashboard is shown.
   QTimer::singleShot(0, this, [this] {
     if (_askingUserSwitch) return;
@@ -543,6 +566,8 @@ void DashboardScreen::_updateContent() {
 }
 
 void DashboardScreen::_fetchMissingReactions(const QList<std::shared_ptr<Event>>& events) {
+  // Asked once the keyring has confirmed the account (the page is filled again then).
+  if (_auth->isRestoring()) return;
   // Only events with counts are done; an empty or failed answer is asked again after a later
   // update of the card.
   QHash<qint64, QVariant> fetched;

@@ -92,6 +92,11 @@ class DashboardScreen : public QWidget {
  private:
   void _retranslate();
   void _afterFirstPaint();
+  // What the page asks of the server and of the account (the first sync, the server's quick
+  // actions, the update check, the karma cards, the token, the user-switch question): at once, or
+  // once the keyring has confirmed a remembered account, never for one it did not.
+  void _startAccountWorkWhenConfirmed();
+  void _startAccountWork();
   void _checkUserSwitchSoon();
   // Asks what to do with the previous user's queued changes after a switch of user.
   QCoro::Task<void> _handleUserSwitch();
@@ -145,6 +150,7 @@ class DashboardScreen : public QWidget {
   bool _askingUserSwitch = false;  // the dialog is open
   bool _synced = false;            // the first sync has been asked for
   bool _painted = false;           // the first frame is out: the stored data may be read from now
+  QMetaObject::Connection _accountConfirmation;
   std::optional<QString> _accessToken;
   std::unique_ptr<AvatarImages> _images;
   QSet<qint64> _reactionsLoading;

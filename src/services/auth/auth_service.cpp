@@ -2,6 +2,9 @@
 
 #include <QCoro/QCoroTimer>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <vector>
 
@@ -66,6 +69,7 @@ const QString kLastLoginUsername = QStringLiteral("last_login_username");
 const QString kLastSessionUserId = QStringLiteral("last_session_user_id");
 const QString kLastSessionOrigin = QStringLiteral("last_session_origin");
 const QString kLastSessionUserName = QStringLiteral("last_session_user_name");
+const QString kRememberedAccount = QStringLiteral("remembered_account");
 
 }  // namespace
 
@@ -251,4 +255,47 @@ QCoro::Task<void> AuthService::saveLastSessionUserName(QString name) {
 QCoro::Task<std::optional<QString>> AuthService::getLastSessionUserName() {
   const auto preferences = PreferenceStore::instance();
   co_return co_await preferences->getString(kLastSessionUserName);
+}
+
+QCoro::Task<void> AuthService::saveRememberedAccount(RememberedAccount account) {
+  const auto preferences = PreferenceStore::instance();
+  // Filled key by key: GCC 12 destroys the elements of a braced list in a coroutine twice.
+  QJsonObject object;
+  object.insert(QStringLiteral("userId"), account.userId);
+  object.insert(QStringLiteral("origin"), account.origin);
+  object.insert(QStringLiteral("userName"), account.userName);
+  object.insert(QStringLiteral("groupId"), account.groupId);
+  QString text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+  co_await preferences->setString(kRememberedAccount, std::move(text));
+}
+
+QCoro::Task<std::optional<RememberedAccount>> AuthService::getRememberedAccount() {
+  const auto preferences = PreferenceStore::instance();
+  std::optional<QString> text;
+  try {
+    text = co_await preferences->getString(kRememberedAccount);
+  } catch (const PreferenceTypeError&) {
+    co_return std::nullopt;
+  }
+  if (!text) co_return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+  if (!document.isObject()) co_return std::nullopt;
+  const QJsonObject object = document.object();
+  RememberedAccount account;
+  QString* const fields[] = {&account.userId, &account.origin, &account.userName, &account.groupId};
+  const char* const names[] = {"userId", "origin", "userName", "groupId"};
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    const QJsonValue value = object.value(QLatin1String(names[i]));
+    // Anything but texts names nobody.
+    if (!value.isString()) co_return std::nullopt;
+    *fields[i] = value.toString();
+  }
+  // An account without its id or server names nobody.
+  if (account.userId.isEmpty() || account.origin.isEmpty()) co_return std::nullopt;
+  co_return account;
+}
+
+QCoro::Task<void> AuthService::clearRememberedAccount() {
+  const auto preferences = PreferenceStore::instance();
+  co_await preferences->remove(kRememberedAccount);
 }

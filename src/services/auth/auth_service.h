@@ -17,6 +17,18 @@
 
 class SecureStore;
 
+// Who was signed in when this device last knew it: the identity of the account (no token), kept in
+// the preferences so that a start can show that account's own data while the keyring is still
+// being asked. None once that account signed out or the keyring held no session for it.
+struct RememberedAccount {
+  QString userId;
+  QString origin;  // serverOriginKey of its server
+  QString userName;
+  QString groupId;
+
+  bool operator==(const RememberedAccount&) const = default;
+};
+
 class AuthService {
  public:
   // Keys in secure storage.
@@ -77,6 +89,11 @@ class AuthService {
   // owner and not whoever signed in last.
   QCoro::Task<void> saveLastSessionUserName(QString name);
   QCoro::Task<std::optional<QString>> getLastSessionUserName();
+  // The account a start shows before the keyring answers (see RememberedAccount). A value that
+  // cannot be read counts as none.
+  QCoro::Task<void> saveRememberedAccount(RememberedAccount account);
+  QCoro::Task<std::optional<RememberedAccount>> getRememberedAccount();
+  QCoro::Task<void> clearRememberedAccount();
 
   // The signed-in session of the process, shared by every instance: sign-in and sign-out each
   // begin a new one. Requests and sync runs keep the generation they were started in; one whose

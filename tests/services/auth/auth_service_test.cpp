@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "platform/preferences/fake_preference_store.h"
+#include "platform/preferences/qsettings_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/remembering_secure_store.h"
 #include "platform/secure_store/secure_storage_queue.h"
@@ -136,6 +139,45 @@ TEST_F(AuthServiceTest, RememberedSignInValuesLiveInThePreferences) {
   EXPECT_THROW(runTask(auth.saveLastLoginUsername(QStringLiteral("bob"))), PreferenceWriteError);
   PreferenceStore::setInstance(nullptr);
 }
+
+namespace auth_service_remembered_account {
+
+// Through the desktop settings file, as a start reads it: what was saved comes back whole (names
+// with quotes and non-ASCII letters included), and a value that names nobody reads as none.
+TEST(RememberedAccountPreference, ReadsBackWhatWasSavedAndNothingFromAValueThatNamesNobody) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto settings = std::make_shared<QSettingsPreferenceStore>(dir.filePath(QStringLiteral("p.ini")));
+  PreferenceStore::setInstance(settings);
+  AuthService auth(nullptr);
+  const RememberedAccount jana{QStringLiteral("7"), QStringLiteral("https://tabor.example:443"),
+                               QStringLiteral("Jana \"Žabka\" Nová"), QStringLiteral("3")};
+  runTask(auth.saveRememberedAccount(jana));
+  AuthService fresh(nullptr);
+  EXPECT_EQ(runTask(fresh.getRememberedAccount()), jana);
+  runTask(fresh.clearRememberedAccount());
+  EXPECT_EQ(runTask(auth.getRememberedAccount()), std::nullopt);
+
+  struct Stored {
+    const char* what;
+    QString text;
+  };
+  const Stored nobody[] = {
+      {"not JSON", QStringLiteral("7,https://tabor.example")},
+      {"a list", QStringLiteral("[\"7\"]")},
+      {"no id", QStringLiteral(R"({"userId":"","origin":"o","userName":"","groupId":""})")},
+      {"no server", QStringLiteral(R"({"userId":"7","userName":"","groupId":""})")},
+      {"a number id", QStringLiteral(R"({"userId":7,"origin":"o","userName":"","groupId":""})")},
+  };
+  for (const Stored& stored : nobody) {
+    SCOPED_TRACE(stored.what);
+    runTask(settings->setString(QStringLiteral("remembered_account"), stored.text));
+    EXPECT_EQ(runTask(auth.getRememberedAccount()), std::nullopt);
+  }
+  PreferenceStore::setInstance(nullptr);
+}
+
+}  // namespace auth_service_remembered_account
 
 TEST_F(AuthServiceTest, TheReadAheadServesEachKeyOnceAndAnyWriteDropsIt) {
   SecureStore::install(&store);
