@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "utils/spawn.h"
@@ -104,9 +105,11 @@ QImage pictureImage(QSize pixels, qreal dpr) {
       const auto start = reinterpret_cast<std::uintptr_t>(raw);
       const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
       if (aligned > start) ::munmap(raw, aligned - start);
+      // The tail from the page after the picture's last byte (an unmapping starts on a page).
+      const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+      const std::uintptr_t last = (aligned + bytes + page - 1) & ~(page - 1);
       const std::uintptr_t end = start + mapped;
-      if (end > aligned + bytes)
-        ::munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+      if (end > last) ::munmap(reinterpret_cast<void*>(last), end - last);
       auto* memory = reinterpret_cast<void*>(aligned);
       ::madvise(memory, bytes, MADV_HUGEPAGE);  // advice only
       struct Mapping {
