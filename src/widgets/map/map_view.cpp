@@ -10,6 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "utils/spawn.h"
 
@@ -77,6 +83,59 @@ void fillRing(QPainter& painter, const QPolygonF& ring, bool convex) {
   } else {
     painter.drawPolygon(ring);
   }
+}
+
+// The polygons' pictures (the window and its margin, some 13 MB each at 1280 x 800) on memory the
+// system may back with 2 MiB pages. The frame after a wheel notch copies the window's part of a
+// picture not read since the notch before, gone from the caches by then; with 4 KiB pages that
+// copy also looks up a page every 4 KiB, and on a loaded machine each lookup misses the caches
+// as well. The pixels are the same either way; where the system gives no large pages (or the
+// mapping fails) the picture is an ordinary image.
+QImage pictureImage(QSize pixels, qreal dpr) {
+  QImage image;
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const qsizetype bytesPerLine = qsizetype(std::max(0, pixels.width())) * 4;
+  const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(std::max(0, pixels.height()));
+  if (bytes >= kLargePage) {
+    // Mapped a large page longer and trimmed to a start on a large page's edge.
+    const std::size_t mapped = bytes + kLargePage;
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw != MAP_FAILED) {
+      const auto start = reinterpret_cast<std::uintptr_t>(raw);
+      const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
+      if (aligned > start) ::munmap(raw, aligned - start);
+      // The tail from the page after the picture's last byte (an unmapping starts on a page).
+      const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+      const std::uintptr_t last = (aligned + bytes + page - 1) & ~(page - 1);
+      const std::uintptr_t end = start + mapped;
+      if (end > last) ::munmap(reinterpret_cast<void*>(last), end - last);
+      auto* memory = reinterpret_cast<void*>(aligned);
+      ::madvise(memory, bytes, MADV_HUGEPAGE);  // advice only
+      struct Mapping {
+        void* memory;
+        std::size_t bytes;
+      };
+      auto* mapping = new Mapping{memory, bytes};
+      image = QImage(
+          static_cast<uchar*>(memory), pixels.width(), pixels.height(), bytesPerLine,
+          QImage::Format_ARGB32_Premultiplied,
+          [](void* info) {
+            auto* m = static_cast<Mapping*>(info);
+            ::munmap(m->memory, m->bytes);
+            delete m;
+          },
+          mapping);
+      if (image.isNull()) {
+        ::munmap(memory, bytes);
+        delete mapping;
+      }
+    }
+  }
+#endif
+  if (image.isNull()) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  return image;
 }
 
 QPolygonF ringAtZoom0(const QList<geo::LatLng>& ring) {
@@ -701,8 +760,7 @@ void MapView::preparePolygonPicture(const geo::Camera& cam) {
     // was drawn is moved.
     const QRegion moved = (QRegion(whole) - _stale).translated(by) & whole;
     if (_spare.size() != _polygonPicture.size()) {
-      _spare = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
-      _spare.setDevicePixelRatio(_polygonPicture.devicePixelRatio());
+      _spare = pictureImage(_polygonPicture.size(), _polygonPicture.devicePixelRatio());
     }
     if (!moved.isEmpty()) {
       QPainter p(&_spare);
@@ -771,8 +829,7 @@ void MapView::renderPolygonPicture(const geo::Camera& cam) {
   const qreal dpr = devicePixelRatioF();
   const QSize side = size() + QSize(2 * kPictureMargin, 2 * kPictureMargin);
   if (_polygonPicture.size() != side * dpr) {
-    _polygonPicture = QImage(side * dpr, QImage::Format_ARGB32_Premultiplied);
-    _polygonPicture.setDevicePixelRatio(dpr);
+    _polygonPicture = pictureImage(side * dpr, dpr);
   }
   _pictureVersion = _polygonsVersion;
   _pictureZoom = cam.zoom;
@@ -855,8 +912,7 @@ void MapView::renderPolygonRegion(QRect region) {
     }
     // With holes: filled on a scratch picture, the holes taken out of it, then laid on.
     if (_scratch.size() != _polygonPicture.size()) {
-      _scratch = QImage(_polygonPicture.size(), QImage::Format_ARGB32_Premultiplied);
-      _scratch.setDevicePixelRatio(dpr);
+      _scratch = pictureImage(_polygonPicture.size(), dpr);
     }
     QPainter s(&_scratch);
     s.setClipRect(region);

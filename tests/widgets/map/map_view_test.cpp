@@ -917,3 +917,46 @@ TEST(MapViewFogFramesTest, EveryFrameOfAPanOrNotchShowsWhatAMapMadeAfreshThereSh
     map.setPolygons(polygons);
   });
 }
+
+TEST(MapViewFogFramesTest, AResizedMapShowsAtEachSizeWhatAMapMadeAfreshThereShows) {
+  // Each size makes the fog's pictures again and lets those of the sizes before go, while the
+  // pictures kept for a notch back at the old size stay until they are pushed out: a frame at
+  // every size, after a notch at it and after a notch back, matches a map made afresh.
+  using namespace map_view_fog_frames;
+  const geo::LatLng centre{50.0821, 14.4212};
+  const QList<MapPolygon> polygons = exploredField(centre, 30, false);
+  MapView map;
+  map.setTileLayers({addressedLayer()});
+  map.setPolygons(polygons);
+  map.moveTo(centre, 15);
+  const auto expectFresh = [&](const std::string& step) {
+    map.grab();
+    ASSERT_TRUE(waitUntil([&map] { return map.pendingTiles() == 0; }));
+    const QImage shot = map.grab().toImage();
+    MapView fresh;
+    fresh.resize(map.size());
+    fresh.moveTo(map.camera().center, map.camera().zoom);
+    fresh.setTileLayers({addressedLayer()});
+    fresh.setPolygons(polygons);
+    fresh.grab();
+    ASSERT_TRUE(waitUntil([&fresh] { return fresh.pendingTiles() == 0; }));
+    QPoint first;
+    EXPECT_EQ(differing(shot, fresh.grab().toImage(), &first), 0)
+        << step << ", first at " << first.x() << "," << first.y();
+  };
+  const auto notch = [&](int delta) {
+    const QPointF middle(map.width() / 2.0, map.height() / 2.0);
+    QWheelEvent wheel(middle, map.mapToGlobal(middle), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map, &wheel);
+  };
+  for (const QSize size : {QSize(300, 260), QSize(640, 400), QSize(900, 520), QSize(500, 300)}) {
+    const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    map.resize(size);
+    expectFresh("at " + at);
+    notch(120);
+    expectFresh("a notch in at " + at);
+    notch(-120);
+    expectFresh("a notch back at " + at);
+  }
+}
