@@ -291,8 +291,201 @@ class ShapeReader {
 
 }  // namespace
 
+namespace {
+
+// A one-pass check of the common answer: plain JSON text whose top value is an object. It says
+// yes only where the full parser surely agrees; anything it does not know for certain (a byte
+// order mark, an escaped surrogate, deep nesting, any error) is left to the full parser, which
+// then gives the answer. It allocates nothing, where the parser makes a string of every key and
+// text.
+class ObjectTextScan {
+ public:
+  explicit ObjectTextScan(std::string_view text)
+      : _at(reinterpret_cast<const unsigned char*>(text.data())), _end(_at + text.size()) {}
+
+  bool surelyObject() {
+    skipSpace();
+    if (_at == _end || *_at != '{') return false;
+    if (!value(0)) return false;
+    skipSpace();
+    return _at == _end;
+  }
+
+ private:
+  void skipSpace() {
+    while (_at != _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t')) ++_at;
+  }
+
+  bool take(char c) {
+    if (_at == _end || *_at != static_cast<unsigned char>(c)) return false;
+    ++_at;
+    return true;
+  }
+
+  bool word(std::string_view w) {
+    if (static_cast<std::size_t>(_end - _at) < w.size()) return false;
+    if (std::string_view(reinterpret_cast<const char*>(_at), w.size()) != w) return false;
+    _at += w.size();
+    return true;
+  }
+
+  bool digits() {
+    const unsigned char* start = _at;
+    while (_at != _end && *_at >= '0' && *_at <= '9') ++_at;
+    return _at != start;
+  }
+
+  // A number that surely fits a double: the parser refuses one that does not, so an exponent or a
+  // very long whole part is left to it.
+  bool number() {
+    take('-');
+    if (take('0')) {
+      // no digits may follow a leading zero
+    } else if (_at != _end && *_at >= '1' && *_at <= '9') {
+      const unsigned char* start = _at;
+      digits();
+      if (_at - start > kSafeWholeDigits) return false;
+    } else {
+      return false;
+    }
+    if (take('.') && !digits()) return false;
+    return _at == _end || (*_at != 'e' && *_at != 'E');
+  }
+  static constexpr int kSafeWholeDigits = 300;
+
+  static bool isHex(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  }
+
+  bool continuation(unsigned char low, unsigned char high) {
+    if (_at == _end || *_at < low || *_at > high) return false;
+    ++_at;
+    return true;
+  }
+
+  // A well-formed UTF-8 sequence of two to four bytes (the table of RFC 3629), its lead byte next.
+  bool multiByte() {
+    const unsigned char lead = *_at++;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(0x80, 0xBF);
+    if (lead == 0xE0) return continuation(0xA0, 0xBF) && continuation(0x80, 0xBF);
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+      return continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    if (lead == 0xED) return continuation(0x80, 0x9F) && continuation(0x80, 0xBF);
+    if (lead == 0xF0)
+      return continuation(0x90, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    if (lead >= 0xF1 && lead <= 0xF3)
+      return continuation(0x80, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    if (lead == 0xF4)
+      return continuation(0x80, 0x8F) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+    return false;
+  }
+
+  bool string() {
+    if (!take('"')) return false;
+    while (_at != _end) {
+      const unsigned char c = *_at;
+      if (c == '"') {
+        ++_at;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        if (!multiByte()) return false;
+        continue;
+      }
+      ++_at;
+      if (c != '\\') continue;
+      if (_at == _end) return false;
+      const unsigned char escaped = *_at++;
+      switch (escaped) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+          break;
+        case 'u': {
+          if (_end - _at < 4) return false;
+          for (int i = 0; i < 4; ++i) {
+            if (!isHex(_at[i])) return false;
+          }
+          // Surrogates must pair up: left to the parser.
+          const bool surrogate =
+              (_at[0] == 'd' || _at[0] == 'D') && !(_at[1] >= '0' && _at[1] <= '7');
+          if (surrogate) return false;
+          _at += 4;
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+
+  bool value(int depth) {
+    skipSpace();
+    if (_at == _end) return false;
+    switch (*_at) {
+      case '{':
+        return object(depth + 1);
+      case '[':
+        return array(depth + 1);
+      case '"':
+        return string();
+      case 't':
+        return word("true");
+      case 'f':
+        return word("false");
+      case 'n':
+        return word("null");
+      default:
+        return number();
+    }
+  }
+
+  bool object(int depth) {
+    if (depth > kMaxDepth) return false;
+    ++_at;
+    skipSpace();
+    if (take('}')) return true;
+    for (;;) {
+      skipSpace();
+      if (!string()) return false;
+      skipSpace();
+      if (!take(':')) return false;
+      if (!value(depth)) return false;
+      skipSpace();
+      if (take('}')) return true;
+      if (!take(',')) return false;
+    }
+  }
+
+  bool array(int depth) {
+    if (depth > kMaxDepth) return false;
+    ++_at;
+    skipSpace();
+    if (take(']')) return true;
+    for (;;) {
+      if (!value(depth)) return false;
+      skipSpace();
+      if (take(']')) return true;
+      if (!take(',')) return false;
+    }
+  }
+
+  const unsigned char* _at;
+  const unsigned char* _end;
+};
+
+}  // namespace
+
 bool isObjectText(const QByteArray& bytes) {
   const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (ObjectTextScan(text).surelyObject()) return true;
   if (nestsDeeperThan(text, kMaxDepth)) return false;
   ShapeReader reader;
   return Json::sax_parse(text.begin(), text.end(), &reader) && reader.isObject();

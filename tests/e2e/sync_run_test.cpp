@@ -255,6 +255,62 @@ TEST_F(SyncRunTest, ItemsLeftSyncingByAnInterruptedRunAreSentAgain) {
   EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 1);
 }
 
+// Each sent event leaves the queue together with the next one's mark: a refused answer amid the
+// queue keeps exactly that event, with its error, and the events around it are gone, the last one
+// too.
+TEST_F(SyncRunTest, ARefusedEventAmidTheQueueIsTheOnlyOneLeft) {
+  queueEvent(QStringLiteral("První"), {sync_test::kEva});
+  const auto refused = queueEvent(QStringLiteral("Nikdo"), {999});
+  queueEvent(QStringLiteral("Třetí"), {sync_test::kEva});
+  queueEvent(QStringLiteral("Poslední"), {sync_test::kEva});
+
+  EXPECT_EQ(runSync().status, SyncStatus::success);
+
+  const RecordList<PendingEvent> events = database.getPendingEvents();
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(events[0]->localId, refused->localId);
+  EXPECT_EQ(events[0]->statusIndex, kPendingStatusError);
+  EXPECT_TRUE(events[0]->errorMessage.value_or(QString()).contains(QStringLiteral("HTTP 400")));
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/event")), 4);
+}
+
+// The service goes (its window closes) while the server answers the second of three events: the
+// answered events leave the queue, the third stays as it was, and nothing is sent twice.
+TEST_F(SyncRunTest, AServiceClosedWhileAnEventIsAnsweredLosesAndRepeatsNothing) {
+  queueEvent(QStringLiteral("Jedna"), {sync_test::kEva});
+  queueEvent(QStringLiteral("Dva"), {sync_test::kEva});
+  const auto third = queueEvent(QStringLiteral("Tri"), {sync_test::kEva});
+  int answered = 0;
+  QObject::connect(&server, &devserver::DevServer::answered,
+                   [&](const QString& method, const QString& path, int) {
+                     if (method == QLatin1String("POST") &&
+                         path == QLatin1String("/api/v2/event") && ++answered == 1)
+                       server.holdAnswers(QStringLiteral("/api/v2/event"));
+                   });
+  QCoro::Task<SyncResult> run = sync->syncAll();
+  ASSERT_TRUE(waitUntil([this] { return server.heldCount() == 1; }));
+  sync.reset();
+  server.releaseHeld();
+  EXPECT_EQ(runTask(std::move(run), 30s).status, SyncStatus::error);
+
+  const RecordList<PendingEvent> events = database.getPendingEvents();
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(events[0]->localId, third->localId);
+  EXPECT_EQ(events[0]->statusIndex, kPendingStatusPending);
+  const auto sent = [this](const char* note) {
+    int count = 0;
+    for (const devserver::RecordedRequest& request : server.requests()) {
+      if (request.method == QLatin1String("POST") &&
+          request.path == QLatin1String("/api/v2/event") && request.body.contains(note))
+        ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(sent("Jedna"), 1);
+  EXPECT_EQ(sent("Dva"), 1);
+  EXPECT_EQ(sent("Tri"), 0);
+}
+
 TEST_F(SyncRunTest, AnItemDiscardedDuringTheRunIsNotSent) {
   queueEvent(QStringLiteral("První"), {sync_test::kEva});
   const auto discarded = queueEvent(QStringLiteral("Zahozená"), {sync_test::kEva});

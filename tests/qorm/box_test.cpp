@@ -107,6 +107,47 @@ TEST(Box, FailedAppendLeavesTheFileAsItWasAndRestoresTheIndex) {
   }
 }
 
+// A send loop deletes the record it sent and marks the next in one write: the deletes and puts
+// reach the file as one append, the index changes all at once, and a failed append leaves both the
+// deleted and the overwritten records as they were, in memory and after a reopen.
+TEST(Box, DeletesAndPutsOfOneBatchAreOneAppendAndAllOrNothing) {
+  FaultInjectingFileSystem fs(FileSystem::standard());
+  StoreFixture f(fs);
+  auto box = f.store->openBox<Value>("mixed");
+  box->putAll({{1, Value("sent")}, {2, Value("next")}, {3, Value("later")}});
+  const std::size_t framesBefore = frameEnds(readBytes(f.boxPath("mixed"))).size();
+  std::vector<BoxEvent> events;
+  auto s = box->watch([&](const BoxEvent& e) { events.push_back(e); });
+
+  // An absent key among the deletes writes nothing for it.
+  box->deleteAndPutValues({Key(std::int64_t{1}), Key(std::int64_t{9})},
+                          {{Key(std::int64_t{2}), Value("marked")}});
+  EXPECT_EQ(frameEnds(readBytes(f.boxPath("mixed"))).size(), framesBefore + 2);
+  EXPECT_EQ(contentsOf(*box),
+            (std::map<std::string, std::string>{{"2", toString(Value("marked"))},
+                                                {"3", toString(Value("later"))}}));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].deleted);
+  EXPECT_EQ(events[1].value, Value("marked"));
+
+  const auto before = readBytes(f.boxPath("mixed"));
+  fs.failNextWrite(".qorm", 9, ENOSPC);
+  EXPECT_THROW(
+      box->deleteAndPutValues({Key(std::int64_t{2})}, {{Key(std::int64_t{3}), Value("x")}}),
+      FileError);
+  EXPECT_EQ(readBytes(f.boxPath("mixed")), before);
+  EXPECT_EQ(*box->get(2), Value("marked"));
+  EXPECT_EQ(*box->get(3), Value("later"));
+
+  // The deletes go first: a key both deleted and put in one batch is stored.
+  box->deleteAndPutValues({Key(std::int64_t{3})}, {{Key(std::int64_t{3}), Value("again")}});
+  EXPECT_EQ(*box->get(3), Value("again"));
+  const auto reopened = openACopy(f.boxPath("mixed"));
+  EXPECT_FALSE(reopened.repaired);
+  EXPECT_EQ(reopened.records, contentsOf(*box));
+  box->close();
+}
+
 // A batch whose write fails part-way, and whose cut-back fails too, was reported as not written:
 // none of its records may come back at the next open, wherever its write stopped (a whole frame of
 // it in the file is as unwanted as half of one). The close cuts it; a close whose cut fails as

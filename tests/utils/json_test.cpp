@@ -1,4 +1,5 @@
 #include "utils/json.h"
+#include "utils/json_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -145,3 +146,74 @@ TEST(JsonParsing, BuildsWhatTheLibraryBuilds) {
 }
 
 }  // namespace
+
+namespace json_shape_test {
+
+// The answer check of a sent record reads a body without building it; it must say of each text
+// what the full parser says of it: yes for a well-formed object (within the nesting limit) and no
+// for anything else, however near to JSON the text comes.
+TEST(JsonShape, ObjectTextAgreesWithTheParser) {
+  const auto nested = [](int depth) {
+    QByteArray text;
+    for (int i = 0; i < depth; ++i) text += "{\"k\":";
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += "}";
+    return text;
+  };
+  const QByteArray texts[] = {
+      R"({"nId": 12, "sNote": "Pomoc p\u0159i stavb\u011b", "fPoints": 1.5, "persons": [1, 2]})",
+      "{\"sNote\": \"Pomoc při stavbě stanu\", \"emoji\": \"\xF0\x9F\x98\x80\"}",
+      " \t\r\n{ } \n",
+      R"({"a": {"b": [[], {}, [{"c": null}]]}, "t": true, "f": false})",
+      R"({"n": [0, -0, 10, -12.25, 0.5, 18446744073709551615, 99999999999999999999999]})",
+      R"({"e": [1e5, 1E-3, -2.5e+10]})",
+      R"({"big": 1e400})",
+      "{\"long\": 1" + QByteArray(400, '0') + "}",
+      R"({"esc": "\" \\ \/ \b \f \n \r \t \u00e9 \uD83D\uDE00"})",
+      R"({"lone": "\uD800"})",
+      R"({"low": "\uDC00x"})",
+      R"({"bad": "\u12G4"})",
+      R"({"bad": "\x"})",
+      "{\"ctl\": \"a\x01\"}",
+      "{\"del\": \"a\x7f\"}",
+      "{\"overlong\": \"\xC0\x80\"}",
+      "{\"surrogate\": \"\xED\xA0\x80\"}",
+      "{\"beyond\": \"\xF4\x90\x80\x80\"}",
+      "{\"cut\": \"\xE2\x82\"}",
+      "{\"stray\": \"\x80\"}",
+      "\xEF\xBB\xBF{\"bom\": 1}",
+      R"({"a": 1,})",
+      R"({"a" 1})",
+      R"({a: 1})",
+      R"({"a": 01})",
+      R"({"a": 1.})",
+      R"({"a": .5})",
+      R"({"a": +1})",
+      R"({"a": -})",
+      R"({"a": 1e})",
+      R"({"a": tru})",
+      R"({"a": nul})",
+      R"({"a": [1, 2,]})",
+      R"({"a": 1} x)",
+      R"({"a": 1}{})",
+      "{\"a\": 1}\f",
+      R"({"a": "open)",
+      R"({"a": [1, 2})",
+      "{",
+      "",
+      "   ",
+      "[]",
+      R"("text")",
+      "42",
+      "null",
+      nested(json::kMaxDepth),
+      nested(json::kMaxDepth + 1),
+      QByteArray("{\"a\":1}\0", 8),
+  };
+  for (const QByteArray& text : texts) {
+    const std::optional<Json> parsed = json::parse(text);
+    EXPECT_EQ(json::isObjectText(text), parsed && parsed->is_object()) << text.toStdString();
+  }
+}
+
+}  // namespace json_shape_test

@@ -87,6 +87,69 @@ Headers responseHeaders(const net::Reply& reply) {
   return headers;
 }
 
+// The time limits of one request on one timer. Each limit keeps its own deadline and the timer
+// waits for the nearest: moving a deadline later, as every step of an answer does with the receive
+// limit, leaves the timer alone, and a timer that fires for a deadline that has moved waits again
+// for the nearest. Four timers started and stopped at every step cost a request more than its
+// answer.
+class Limits {
+ public:
+  enum Limit { connect, send, receive, whole, kinds };
+
+  Limits() {
+    _timer.setSingleShot(true);
+    QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { expire(); });
+  }
+
+  // Called with each limit that has run out; it may abort the request.
+  void onExpired(std::function<void(Limit)> expired) { _expired = std::move(expired); }
+
+  void start(Limit limit, std::chrono::milliseconds after) {
+    _at[limit] = Clock::now() + after;
+    plan();
+  }
+  void stop(Limit limit) { _at[limit].reset(); }
+  bool isActive(Limit limit) const { return _at[limit].has_value(); }
+  void stopAll() {
+    for (auto& at : _at) at.reset();
+    _timer.stop();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void plan() {
+    std::optional<Clock::time_point> nearest;
+    for (const auto& at : _at) {
+      if (at && (!nearest || *at < *nearest)) nearest = at;
+    }
+    if (!nearest) {
+      _timer.stop();
+      return;
+    }
+    if (_timer.isActive() && _planned <= *nearest) return;
+    _planned = *nearest;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+        std::max(*nearest - Clock::now(), Clock::duration::zero()));
+    _timer.start(wait);
+  }
+
+  void expire() {
+    const Clock::time_point now = Clock::now();
+    for (int limit = 0; limit < kinds; ++limit) {
+      if (!_at[limit] || *_at[limit] > now) continue;
+      _at[limit].reset();
+      if (_expired) _expired(Limit(limit));
+    }
+    plan();
+  }
+
+  QTimer _timer;
+  std::optional<Clock::time_point> _at[kinds];
+  Clock::time_point _planned;
+  std::function<void(Limit)> _expired;
+};
+
 // What one request needs while it runs; shared by the coroutine and the reply's signal handlers.
 struct Transfer {
   std::optional<FailureKind> abortedAs;  // set by our timers and the cancel token
@@ -100,7 +163,7 @@ struct Transfer {
 }  // namespace
 
 HttpClient::HttpClient(ClientOptions options, QObject* parent)
-    : QObject(parent), _options(std::move(options)) {}
+    : QObject(parent), _options(std::move(options)), _baseQUrl(_options.baseUrl) {}
 
 HttpClient::~HttpClient() {
   *_alive = false;
@@ -130,16 +193,23 @@ void HttpClient::addErrorInterceptor(ErrorInterceptor interceptor) {
 
 QUrl HttpClient::resolve(const RequestOptions& options) const {
   const QString text = isAbsoluteUrl(options.path) ? options.path : _options.baseUrl + options.path;
-  QUrl url(text, QUrl::TolerantMode);
-  if (!options.query.isEmpty()) {
-    QString query = url.query(QUrl::FullyEncoded);
-    for (const auto& [key, value] : options.query) {
-      if (!query.isEmpty()) query += u'&';
-      query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
-               QString::fromLatin1(QUrl::toPercentEncoding(value));
+  if (options.query.isEmpty()) {
+    // A request is resolved before and after its interceptors, and a queue sends thousands to one
+    // path: the URL read last is kept rather than parsed again.
+    if (text != _lastResolvedText) {
+      _lastResolved = QUrl(text, QUrl::TolerantMode);
+      _lastResolvedText = text;
     }
-    url.setQuery(query, QUrl::TolerantMode);
+    return _lastResolved;
   }
+  QUrl url(text, QUrl::TolerantMode);
+  QString query = url.query(QUrl::FullyEncoded);
+  for (const auto& [key, value] : options.query) {
+    if (!query.isEmpty()) query += u'&';
+    query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
+             QString::fromLatin1(QUrl::toPercentEncoding(value));
+  }
+  url.setQuery(query, QUrl::TolerantMode);
   return url;
 }
 
@@ -285,18 +355,7 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   // that owns it; it lives in this frame, so the wake-up, which QCoro delivers through the event
   // loop, still arrives when the reply is already gone.
   SignalLatch ended;
-  QTimer connectTimer;
-  connectTimer.setSingleShot(true);
-  connectTimer.setInterval(connectTimeout);
-  QTimer sendTimer;
-  sendTimer.setSingleShot(true);
-  if (sendTimeout) sendTimer.setInterval(*sendTimeout);
-  QTimer receiveTimer;
-  receiveTimer.setSingleShot(true);
-  receiveTimer.setInterval(receiveTimeout);
-  QTimer deadlineTimer;
-  deadlineTimer.setSingleShot(true);
-  deadlineTimer.setInterval(answerDeadline);
+  Limits limits;
   net::Reply* current = nullptr;  // set once sent; the events come after that
 
   const auto abortAs = [transfer, &current](FailureKind kind, QString message) {
@@ -305,15 +364,15 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     transfer->abortMessage = std::move(message);
     current->abort();
   };
-  const auto connected = [&connectTimer, &sendTimer, sendTimeout] {
-    if (!connectTimer.isActive()) return;
-    connectTimer.stop();
-    if (sendTimeout) sendTimer.start();
+  const auto connected = [&limits, sendTimeout] {
+    if (!limits.isActive(Limits::connect)) return;
+    limits.stop(Limits::connect);
+    if (sendTimeout) limits.start(Limits::send, *sendTimeout);
   };
-  const auto receiving = [connected, &sendTimer, &receiveTimer] {
+  const auto receiving = [connected, &limits, receiveTimeout] {
     connected();
-    sendTimer.stop();
-    receiveTimer.start();
+    limits.stop(Limits::send);
+    limits.start(Limits::receive, receiveTimeout);
   };
   const auto refuseTooLarge = [abortAs, maxAnswerBytes] {
     abortAs(FailureKind::tooLarge,
@@ -325,16 +384,19 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   };
 
   net::Reply::Events events;
-  events.startedConnecting = [&connectTimer] { connectTimer.start(); };
-  events.uploadProgress = [connected, &sendTimer, sendTimeout, onProgress = options.onSendProgress](
+  events.startedConnecting = [&limits, connectTimeout] {
+    limits.start(Limits::connect, connectTimeout);
+  };
+  events.uploadProgress = [connected, &limits, sendTimeout, onProgress = options.onSendProgress](
                               qint64 sent, qint64 total) {
     if (sent > 0) connected();
-    if (sendTimeout && sendTimer.isActive()) sendTimer.start();
+    if (sendTimeout && limits.isActive(Limits::send)) limits.start(Limits::send, *sendTimeout);
     if (onProgress) onProgress(sent, total);
   };
-  events.requestSent = [receiving, &deadlineTimer, timed, deadlineAfterUpload] {
+  events.requestSent = [receiving, &limits, timed, deadlineAfterUpload, answerDeadline] {
     receiving();
-    if (timed && deadlineAfterUpload && !deadlineTimer.isActive()) deadlineTimer.start();
+    if (timed && deadlineAfterUpload && !limits.isActive(Limits::whole))
+      limits.start(Limits::whole, answerDeadline);
   };
   events.metaData = [receiving, transfer, &current, toFile, saveTo = options.saveTo, abortAs,
                      refuseTooLarge, maxAnswerBytes, refuseFileTooLarge, maxFileBytes] {
@@ -399,24 +461,32 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     if (*alive) _inFlight.remove(current);
   });
 
-  QObject::connect(&connectTimer, &QTimer::timeout, &connectTimer, [abortAs, connectTimeout] {
-    abortAs(FailureKind::connectionTimeout,
-            QStringLiteral("no connection within %1 ms").arg(connectTimeout.count()));
-  });
-  QObject::connect(&sendTimer, &QTimer::timeout, &sendTimer, [abortAs, sendTimeout] {
-    abortAs(FailureKind::sendTimeout,
-            QStringLiteral("upload paused for %1 ms").arg(sendTimeout->count()));
-  });
-  QObject::connect(&receiveTimer, &QTimer::timeout, &receiveTimer, [abortAs, receiveTimeout] {
-    abortAs(FailureKind::receiveTimeout,
-            QStringLiteral("no answer within %1 ms").arg(receiveTimeout.count()));
-  });
-  QObject::connect(&deadlineTimer, &QTimer::timeout, &deadlineTimer, [abortAs, answerDeadline] {
-    abortAs(FailureKind::receiveTimeout,
-            QStringLiteral("no whole answer within %1 ms").arg(answerDeadline.count()));
-  });
-  connectTimer.start();
-  if (timed && !deadlineAfterUpload) deadlineTimer.start();
+  limits.onExpired(
+      [abortAs, connectTimeout, sendTimeout, receiveTimeout, answerDeadline](Limits::Limit limit) {
+        switch (limit) {
+          case Limits::connect:
+            abortAs(FailureKind::connectionTimeout,
+                    QStringLiteral("no connection within %1 ms").arg(connectTimeout.count()));
+            break;
+          case Limits::send:
+            abortAs(FailureKind::sendTimeout,
+                    QStringLiteral("upload paused for %1 ms")
+                        .arg(sendTimeout.value_or(std::chrono::milliseconds(0)).count()));
+            break;
+          case Limits::receive:
+            abortAs(FailureKind::receiveTimeout,
+                    QStringLiteral("no answer within %1 ms").arg(receiveTimeout.count()));
+            break;
+          case Limits::whole:
+            abortAs(FailureKind::receiveTimeout,
+                    QStringLiteral("no whole answer within %1 ms").arg(answerDeadline.count()));
+            break;
+          case Limits::kinds:
+            break;
+        }
+      });
+  limits.start(Limits::connect, connectTimeout);
+  if (timed && !deadlineAfterUpload) limits.start(Limits::whole, answerDeadline);
   if (options.cancelToken) {
     QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &ended,
                      [abortAs] { abortAs(FailureKind::cancel, QStringLiteral("cancelled")); });
@@ -429,10 +499,7 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     throw RequestFailure(options, std::nullopt, FailureKind::cancel,
                          QStringLiteral("client closed"));
   }
-  connectTimer.stop();
-  sendTimer.stop();
-  receiveTimer.stop();
-  deadlineTimer.stop();
+  limits.stopAll();
   if (!transfer->file && !transfer->abortedAs) {
     if (transfer->buffer.size() + reply->bytesAvailable() > maxAnswerBytes) {
       throw RequestFailure(options, std::nullopt, FailureKind::tooLarge,

@@ -24,6 +24,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSet>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -64,7 +65,12 @@ class HttpClient : public QObject {
 
   const ClientOptions& options() const { return _options; }
   QString baseUrl() const { return _options.baseUrl; }
-  void setBaseUrl(const QString& baseUrl) { _options.baseUrl = baseUrl; }
+  void setBaseUrl(const QString& baseUrl) {
+    _options.baseUrl = baseUrl;
+    _baseQUrl = QUrl(baseUrl);
+  }
+  // The base URL, parsed.
+  const QUrl& baseQUrl() const { return _baseQUrl; }
   // Tests shorten the waits for a connection and for an answer.
   void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive) {
     _options.connectTimeout = connect;
@@ -108,6 +114,10 @@ class HttpClient : public QObject {
   net::Network& _wire();
 
   ClientOptions _options;
+  QUrl _baseQUrl;
+  // The last URL resolve read without a query, and its text.
+  mutable QString _lastResolvedText;
+  mutable QUrl _lastResolved;
   std::unique_ptr<net::Network> _network;
   QList<RequestInterceptor> _requestInterceptors;
   QList<ErrorInterceptor> _errorInterceptors;

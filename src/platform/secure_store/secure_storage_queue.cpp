@@ -32,10 +32,15 @@ QCoro::Task<void> waitFor(std::shared_ptr<Gate> gate) {
 void open(const std::shared_ptr<Gate>& gate) {
   if (gate->isOpen) return;
   gate->isOpen = true;
+  // The last gate has no job behind it, and a job queued later finds the queue empty: nothing to
+  // wake. Each request reads its token through here, so most gates are the last.
+  if (gTail == gate) {
+    gTail.reset();
+    return;
+  }
   // The job behind starts from the event loop, not inside this one's completion.
   QMetaObject::invokeMethod(
       gate.get(), [gate] { emit gate->opened(); }, Qt::QueuedConnection);
-  if (gTail == gate) gTail.reset();
 }
 
 }  // namespace secure_storage_queue_detail

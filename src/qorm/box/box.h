@@ -84,6 +84,14 @@ class Box : public BoxBaseImpl {
     putAllValues(values);
   }
 
+  // One batch that deletes `deletes` (those present), then stores `puts`.
+  void deleteAndPut(const std::vector<Key>& deletes, std::vector<std::pair<Key, Stored>> puts) {
+    std::vector<std::pair<Key, Value>> values;
+    values.reserve(puts.size());
+    for (auto& [key, value] : puts) values.emplace_back(key, Traits::toValue(std::move(value)));
+    deleteAndPutValues(deletes, values);
+  }
+
   // Stores the value under the next automatic key and returns the key.
   std::int64_t add(Stored value) { return addValue(Traits::toValue(std::move(value))); }
 };

@@ -136,6 +136,19 @@ void BoxBaseImpl::deleteAll(const std::vector<Key>& keys) {
   writeFrames(std::move(frames));
 }
 
+void BoxBaseImpl::deleteAndPutValues(const std::vector<Key>& deletes,
+                                     const std::vector<std::pair<Key, Value>>& puts) {
+  DeferredQueue::OperationScope scope;
+  checkOpen();
+  std::vector<FramePtr> frames;
+  frames.reserve(deletes.size() + puts.size());
+  for (const auto& key : deletes) {
+    if (_keystore.containsKey(key)) frames.push_back(makeFrame(Frame::deleted(key)));
+  }
+  for (const auto& [key, value] : puts) frames.push_back(makeValueFrame(key, value));
+  writeFrames(std::move(frames));
+}
+
 void BoxBaseImpl::checkBatch(const std::vector<FramePtr>& frames) const {
   // Refused before anything changes: a half-applied batch would leave the index showing values
   // that never reach the file.

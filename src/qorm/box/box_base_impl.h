@@ -103,6 +103,10 @@ class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<B
   std::int64_t addValue(Value value);
   void deleteKey(const Key& key);
   void deleteAll(const std::vector<Key>& keys);
+  // Deletes `deletes` (those present) and then stores `puts`, as one batch: one append, and the
+  // index changes all at once or not at all.
+  void deleteAndPutValues(const std::vector<Key>& deletes,
+                          const std::vector<std::pair<Key, Value>>& puts);
   std::size_t clear();
   void compact();
   // Finishes a compaction running in the background, waiting for its copy; throws its failure.

@@ -135,7 +135,7 @@ void ApiService::changeServer(const QString& baseUrl) {
 }
 
 bool ApiService::_isOwnOrigin(const QUrl& url) const {
-  return isSameOrigin(url, QUrl(_client->baseUrl()));
+  return isSameOrigin(url, _client->baseQUrl());
 }
 
 QCoro::Task<http::HttpResponse> ApiService::send(http::RequestOptions options) {
@@ -160,8 +160,7 @@ QCoro::Task<void> ApiService::_onRequest(http::RequestOptions& options) {
     throw http::RequestFailure(options, std::nullopt, http::FailureKind::cancel, kSessionEnded);
   }
   // The server may have changed during the read as well: the URL checked is the one sent.
-  if (const auto header =
-          bearerHeaderFor(_client->resolve(options), QUrl(_client->baseUrl()), token)) {
+  if (const auto header = bearerHeaderFor(_client->resolve(options), _client->baseQUrl(), token)) {
     options.headers.set(header->first, header->second);
   }
 }
@@ -324,8 +323,8 @@ QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken, quint64 se
   options.path = QStringLiteral("/auth/refresh");
   options.body = Json{{"refresh_token", json::str(refreshToken)}};
   options.headers.set("X-Supports-Rotation", "1");
-  if (const auto header = bearerHeaderFor(_refreshClient->resolve(options),
-                                          QUrl(_refreshClient->baseUrl()), access)) {
+  if (const auto header =
+          bearerHeaderFor(_refreshClient->resolve(options), _refreshClient->baseQUrl(), access)) {
     options.headers.set(header->first, header->second);
   }
   const http::HttpResponse response = co_await _refreshClient->send(std::move(options));

@@ -488,6 +488,25 @@ QCoro::Task<void> DatabaseService::updatePendingEventStatus(QString localId, int
   co_return;
 }
 
+QCoro::Task<void> DatabaseService::deletePendingEventAndUpdateStatus(
+    std::optional<QString> sentId, QString localId, int statusIndex,
+    std::optional<QString> errorMessage) {
+  auto box = _pendingEvents();
+  std::vector<qorm::Key> deletes;
+  if (sentId) deletes.push_back(textKey(*sentId));
+  std::vector<std::pair<qorm::Key, std::shared_ptr<PendingEvent>>> puts;
+  // The record just sent is only deleted: marking it as well would put it back.
+  std::shared_ptr<PendingEvent> record =
+      sentId && *sentId == localId ? nullptr : box->get(textKey(localId));
+  if (record) {
+    record->statusIndex = statusIndex;
+    record->errorMessage = std::move(errorMessage);
+    puts.emplace_back(textKey(localId), std::move(record));
+  }
+  box->deleteAndPut(deletes, std::move(puts));
+  co_return;
+}
+
 QCoro::Task<void> DatabaseService::updatePendingCamperStatus(QString localId, int statusIndex,
                                                              std::optional<QString> errorMessage) {
   updateStatus(_pendingCampers(), localId, statusIndex, std::move(errorMessage));

@@ -186,6 +186,11 @@ class DatabaseService {
   // and saves it in place. An absent record: nothing.
   QCoro::Task<void> updatePendingEventStatus(QString localId, int statusIndex,
                                              std::optional<QString> errorMessage = std::nullopt);
+  // deletePendingEvent of `sentId` (when given) and updatePendingEventStatus of `localId` in one
+  // write of the box: a send loop deletes the record just sent as it marks the next one.
+  QCoro::Task<void> deletePendingEventAndUpdateStatus(
+      std::optional<QString> sentId, QString localId, int statusIndex,
+      std::optional<QString> errorMessage = std::nullopt);
   QCoro::Task<void> updatePendingCamperStatus(QString localId, int statusIndex,
                                               std::optional<QString> errorMessage = std::nullopt);
   QCoro::Task<void> updatePendingCommentStatus(QString localId, int statusIndex,

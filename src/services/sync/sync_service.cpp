@@ -222,27 +222,39 @@ QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
   const DataOwnersReader readOwners = _readOwners;
   const DataOwners owners = co_await readOwners();
   requireAlive(alive);
-  for (const QString& id : syncableIds(db->getPendingEvents(), owners)) {
-    requireAlive(alive);
-    requireSession(session);
-    std::shared_ptr<PendingEvent> record = storedRecord<PendingEvent>(DS::kPendingEventsBox, id);
-    if (!record) continue;  // discarded while the run was under way
-    std::optional<QString> failure;
-    try {
-      co_await db->updatePendingEventStatus(id, kPendingStatusSyncing);
-      co_await api->submitEvent(record->note, record->personIds, record->points);
-      co_await db->deletePendingEvent(id);
-    } catch (...) {
-      failure = describeError(std::current_exception());
+  // The record whose answer came last: it leaves the queue in the same write that marks the next
+  // one, so a queue of thousands costs one write per record rather than two. Whatever ends the
+  // loop, it is deleted before the step returns or fails.
+  std::optional<QString> sent;
+  std::exception_ptr stopped;
+  try {
+    for (const QString& id : syncableIds(db->getPendingEvents(), owners)) {
+      requireAlive(alive);
+      requireSession(session);
+      std::shared_ptr<PendingEvent> record = storedRecord<PendingEvent>(DS::kPendingEventsBox, id);
+      if (!record) continue;  // discarded while the run was under way
+      std::optional<QString> failure;
+      try {
+        co_await db->deletePendingEventAndUpdateStatus(sent, id, kPendingStatusSyncing);
+        sent.reset();
+        co_await api->submitEvent(record->note, record->personIds, record->points);
+        sent = id;
+      } catch (...) {
+        failure = describeError(std::current_exception());
+      }
+      requireAlive(alive);
+      if (failure && sessionEnded(session)) {
+        // Cut off by the sign-out: the item waits for its own user's next run.
+        co_await db->updatePendingEventStatus(id, kPendingStatusPending);
+        throw SyncSessionEnded();
+      }
+      if (failure) co_await db->updatePendingEventStatus(id, kPendingStatusError, failure);
     }
-    requireAlive(alive);
-    if (failure && sessionEnded(session)) {
-      // Cut off by the sign-out: the item waits for its own user's next run.
-      co_await db->updatePendingEventStatus(id, kPendingStatusPending);
-      throw SyncSessionEnded();
-    }
-    if (failure) co_await db->updatePendingEventStatus(id, kPendingStatusError, failure);
+  } catch (...) {
+    stopped = std::current_exception();
   }
+  if (sent) co_await db->deletePendingEvent(*sent);
+  if (stopped) std::rethrow_exception(stopped);
 }
 
 QCoro::Task<void> SyncService::syncPendingCampers(quint64 session) {

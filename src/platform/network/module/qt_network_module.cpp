@@ -54,29 +54,42 @@ void fire(const F& callback, Args... args) {
   copy(args...);
 }
 
+// Calls one of a reply's callbacks while holding the callbacks: the callback may destroy the
+// reply's wrapper, which lets go of them. A reply fires several events for every request; copying
+// the callback each time (and all it holds) cost more than the call.
+template <typename Events, typename F, typename... Args>
+void fireHeld(const std::shared_ptr<Events>& events, F Events::*callback, Args... args) {
+  const std::shared_ptr<Events> held = events;
+  if (const F& call = (*held).*callback) call(args...);
+}
+
 class QtReply final : public net::Reply {
  public:
-  QtReply(QNetworkReply* reply, Events events) : _reply(reply), _events(std::move(events)) {
+  QtReply(QNetworkReply* reply, Events events)
+      : _reply(reply), _events(std::make_shared<Events>(std::move(events))) {
     // The context object goes with this wrapper: no event reaches a destroyed one.
     QObject* context = &_context;
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, context,
-                     [this] { fire(_events.startedConnecting); });
-    QObject::connect(
-        reply, &QNetworkReply::uploadProgress, context,
-        [this](qint64 sent, qint64 total) { fire(_events.uploadProgress, sent, total); });
+                     [this] { fireHeld(_events, &Events::startedConnecting); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, context,
+                     [this](qint64 sent, qint64 total) {
+                       fireHeld(_events, &Events::uploadProgress, sent, total);
+                     });
     QObject::connect(reply, &QNetworkReply::requestSent, context,
-                     [this] { fire(_events.requestSent); });
+                     [this] { fireHeld(_events, &Events::requestSent); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context,
-                     [this] { fire(_events.metaData); });
+                     [this] { fireHeld(_events, &Events::metaData); });
     QObject::connect(reply, &QNetworkReply::readyRead, context,
-                     [this] { fire(_events.readyRead); });
-    QObject::connect(
-        reply, &QNetworkReply::downloadProgress, context,
-        [this](qint64 received, qint64 total) { fire(_events.downloadProgress, received, total); });
-    QObject::connect(reply, &QNetworkReply::finished, context, [this] { fire(_events.finished); });
+                     [this] { fireHeld(_events, &Events::readyRead); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, context,
+                     [this](qint64 received, qint64 total) {
+                       fireHeld(_events, &Events::downloadProgress, received, total);
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [this] { fireHeld(_events, &Events::finished); });
     QObject::connect(reply, &QObject::destroyed, context, [this] {
       _gone = true;
-      fire(_events.finished);
+      fireHeld(_events, &Events::finished);
     });
   }
 
@@ -122,7 +135,7 @@ class QtReply final : public net::Reply {
 
  private:
   QPointer<QNetworkReply> _reply;
-  Events _events;
+  std::shared_ptr<Events> _events;
   QObject _context;
   bool _gone = false;
 };
