@@ -180,6 +180,10 @@ struct Yardstick {
 
 constexpr int kRounds = 9;
 constexpr int kFramesPerRound = 30;
+// A notch is timed over its two frames only (in and back out), well under a millisecond: one
+// interruption of so short a sample moves a median of nine by a tenth of its value, so the notch
+// takes more rounds. Each still follows thirty pans of another map, as a notch follows a pan.
+constexpr int kNotchRounds = 31;
 
 void BM_MapPanFrame(benchmark::State& state) {
   Yardstick yardstick;
@@ -256,7 +260,7 @@ void BM_MapFrameAfterZoom(benchmark::State& state) {
   for (auto _ : state) frameAfterZoom();
   EmptyPan empty;
   QList<double> zooms, pans;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kNotchRounds; ++round) {
     pans << milliseconds([&] { empty.paint(); }, kFramesPerRound);
     zooms << milliseconds(frameAfterZoom, 2);
   }
