@@ -25,7 +25,7 @@
 #include "widgets/common/dialogs.h"
 #include "widgets/stopwatch/stopwatch_views.h"
 
-namespace {
+namespace stopwatch_screens_test {
 
 using auth_test::kLeader;
 using screen_test::waitFor;
@@ -405,4 +405,4 @@ TEST_F(StopwatchScreensTest, TheListCreatesOnlyNamedDisciplinesAndDeletesOnlyOnY
   EXPECT_EQ(list->bodyState(), QStringLiteral("empty"));
 }
 
-}  // namespace
+}  // namespace stopwatch_screens_test

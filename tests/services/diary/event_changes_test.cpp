@@ -4,7 +4,7 @@
 
 #include "utils/number_formatter.h"
 
-namespace {
+namespace event_changes_test {
 
 TEST(EventEditChecks, PointsAreCheckedInOrderAndOnlyFiniteNumbersCount) {
   struct Case {
@@ -156,4 +156,4 @@ TEST_F(EventPersonManagementTest, ReAddingARemovedPersonCancelsTheRemoval) {
   EXPECT_EQ(result.personPoints, (QList<EventPersonPoints>{{1, 5}, {2, 2.5}, {3, std::nullopt}}));
 }
 
-}  // namespace
+}  // namespace event_changes_test

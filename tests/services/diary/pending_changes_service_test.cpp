@@ -19,7 +19,7 @@
 
 using testing_support::runTask;
 
-namespace {
+namespace pending_changes_service_test {
 
 // Moves one millisecond on at every reading, so a second reading shows in the results.
 class TickingClock : public Clock {
@@ -395,4 +395,4 @@ TEST(PendingAttachmentFile, DeletesAnExistingFileOnce) {
   EXPECT_FALSE(runTask(deletePendingAttachmentFile(path)));
 }
 
-}  // namespace
+}  // namespace pending_changes_service_test
