@@ -176,14 +176,17 @@ QCoro::Task<void> ErrorReportService::report(QString context, std::exception_ptr
 
 QCoro::Task<void> ErrorReportService::_sendOne(std::shared_ptr<PendingErrorReport> record) {
   if (_api == nullptr || _database == nullptr) co_return;
+  const QString id = record->localId;
+  if (_sending.contains(id)) co_return;
+  _sending.insert(id);
   const auto alive = _alive;
   try {
     const bool accepted = co_await _api->reportError(record->toApiJson());
-    if (!*alive || !accepted) co_return;
-    co_await _database->deletePendingErrorReport(record->localId);
+    if (*alive && accepted) co_await _database->deletePendingErrorReport(id);
   } catch (const std::exception&) {
     // Stays stored for the next sync run.
   }
+  if (*alive) _sending.remove(id);
 }
 
 QCoro::Task<void> ErrorReportService::flushPending() {

@@ -4,8 +4,8 @@
 //
 // A report is stored at once in the box "pending_error_reports" (so it survives a restart), sent
 // once at once, and deleted when the server answers 200 or 201; otherwise the next sync run sends
-// it again through flushPending. Failures the developers cannot act on are held back before
-// anything is stored:
+// it again through flushPending (which leaves out a report whose send is still unanswered).
+// Failures the developers cannot act on are held back before anything is stored:
 // - a non-manual report whose message names one of the public map-tile hosts (their outages are
 //   not ours);
 // - a non-manual report of the same kind, message and context as one first seen at most 30 s ago
@@ -24,6 +24,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -110,6 +111,9 @@ class ErrorReportService {
   DeviceInfoService* _deviceInfo = nullptr;
   UserIdGetter _userId;
   QHash<QString, QDateTime> _recent;  // duplicate key -> first seen
+  // The stored reports whose send has not been answered yet: a flush while the first send of a
+  // report is on its way would send it a second time.
+  QSet<QString> _sending;
   std::optional<QString> _appVersionText;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

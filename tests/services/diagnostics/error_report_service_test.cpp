@@ -205,6 +205,32 @@ TEST_F(ErrorReportServiceTest, FlushPendingSendsEachStoredReportOnce) {
   EXPECT_EQ(calls, 4);
 }
 
+TEST_F(ErrorReportServiceTest, AFlushWhileAReportIsOnItsWayDoesNotSendItAgain) {
+  // The sync run flushes the stored reports while the send of one just made is unanswered.
+  bool release = false;
+  server.on("POST", QStringLiteral("/api/v2/errors"), [this, &release](const auto&) {
+    ScriptedReply reply = ScriptedReply::json(answer, Json{{"data", {{"nId", 1}}}});
+    reply.readyWhen = [&release] { return release; };
+    return reply;
+  });
+  QCoro::Task<void> first =
+      service->report(QStringLiteral("sync"), failure("on its way"), QString(), ErrorKind::caught,
+                      ErrorReportService::ReportOptions{});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent() == 1; }));
+  QCoro::Task<void> flush = service->flushPending();
+  release = true;
+  runTask(std::move(flush));
+  runTask(std::move(first));
+  EXPECT_EQ(sent(), 1);
+  EXPECT_EQ(stored(), 0);
+  // Refused, it is sent again by the next flush.
+  answer = 500;
+  report("refused");
+  runTask(service->flushPending());
+  EXPECT_EQ(sent(), 3);
+  EXPECT_EQ(stored(), 1);
+}
+
 TEST_F(ErrorReportServiceTest, StackTextCarriesTheServerAnswer) {
   struct Row {
     const char* label;
