@@ -191,8 +191,10 @@ constexpr PaddedStarts kPaddedStarts;
 
 // A run of 96 to 256 bytes from the start (the register preset), with the zero bytes in front
 // that make it whole blocks: no byte is left for the tables, and each 64 bytes are one load (the
-// padding's bytes are masked off, so nothing before the run is read).
-QORM_WIDE_CLMUL_TARGET std::uint32_t crcShortPadded(const std::uint8_t* data, std::size_t length) {
+// padding's bytes are masked off, so nothing before the run is read). Folded into four 128-bit
+// lanes whose sum reduces to the run's register.
+QORM_WIDE_CLMUL_TARGET inline __m512i foldShortPadded(const std::uint8_t* data,
+                                                      std::size_t length) {
   const std::size_t pad = (16 - length % 16) % 16;
   const std::size_t blocks = (length + pad) / 16;
   const std::uint8_t* base = data - pad;
@@ -217,6 +219,11 @@ QORM_WIDE_CLMUL_TARGET std::uint32_t crcShortPadded(const std::uint8_t* data, st
     sum = _mm512_xor_si512(sum, _mm512_xor_si512(_mm512_clmulepi64_epi128(block, constants, 0x00),
                                                  _mm512_clmulepi64_epi128(block, constants, 0x11)));
   }
+  return sum;
+}
+
+QORM_WIDE_CLMUL_TARGET std::uint32_t crcShortPadded(const std::uint8_t* data, std::size_t length) {
+  const __m512i sum = foldShortPadded(data, length);
   const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0),
                                         _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
   return ~reduce128(_mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1)));
@@ -246,30 +253,7 @@ QORM_WIDE_CLMUL_TARGET void crcShortPadded4(const std::uint8_t* const* data,
                                             const std::size_t* lengths, std::uint32_t* crcs) {
   __m512i sum[4];
 #pragma GCC unroll 4
-  for (int r = 0; r < 4; ++r) {
-    const std::size_t pad = (16 - lengths[r] % 16) % 16;
-    const std::size_t blocks = (lengths[r] + pad) / 16;
-    const std::uint8_t* base = data[r] - pad;
-    const std::size_t last = blocks - 1;
-    const std::uint64_t* k = kShortFold.k.data() + 2 * (kShortBlocks - blocks);
-    sum[r] = _mm512_zextsi128_si512(load128(base + 16 * last));
-    const __m512i start =
-        _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(kPaddedStarts.c[pad])));
-    for (std::size_t j = 0; j < last; j += 4) {
-      const std::size_t n = std::min<std::size_t>(4, last - j);
-      const auto words = static_cast<__mmask8>((1u << (2 * n)) - 1);
-      __m512i block;
-      if (j == 0) {
-        block = _mm512_xor_si512(_mm512_maskz_loadu_epi8(~std::uint64_t{0} << pad, base), start);
-      } else {
-        block = _mm512_maskz_loadu_epi64(words, base + 16 * j);
-      }
-      const __m512i constants = _mm512_maskz_loadu_epi64(words, k + 2 * j);
-      sum[r] = _mm512_xor_si512(sum[r],
-                                _mm512_xor_si512(_mm512_clmulepi64_epi128(block, constants, 0x00),
-                                                 _mm512_clmulepi64_epi128(block, constants, 0x11)));
-    }
-  }
+  for (int r = 0; r < 4; ++r) sum[r] = foldShortPadded(data[r], lengths[r]);
   // Lane r of `total` is the sum of the four lanes of sum[r].
   const __m512i a = _mm512_xor_si512(_mm512_shuffle_i64x2(sum[0], sum[1], 0x44),
                                      _mm512_shuffle_i64x2(sum[0], sum[1], 0xEE));

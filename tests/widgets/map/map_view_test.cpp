@@ -835,6 +835,22 @@ int differing(const QImage& shot, const QImage& expected, QPoint* first) {
   return count;
 }
 
+// What `map` shows now against a map made afresh at its camera and size, with the same tiles
+// and polygons.
+void expectLikeAFreshMap(MapView& map, const QList<MapPolygon>& polygons, const std::string& step) {
+  const QImage shot = map.grab().toImage();
+  MapView fresh;
+  fresh.resize(map.size());
+  fresh.moveTo(map.camera().center, map.camera().zoom);
+  fresh.setTileLayers({addressedLayer()});
+  fresh.setPolygons(polygons);
+  fresh.grab();
+  ASSERT_TRUE(waitUntil([&fresh] { return fresh.pendingTiles() == 0; }));
+  QPoint first;
+  EXPECT_EQ(differing(shot, fresh.grab().toImage(), &first), 0)
+      << step << ", first at " << first.x() << "," << first.y();
+}
+
 }  // namespace map_view_fog_frames
 
 TEST(MapViewFogFramesTest, EveryFrameOfAPanOrNotchShowsWhatAMapMadeAfreshThereShows) {
@@ -853,17 +869,7 @@ TEST(MapViewFogFramesTest, EveryFrameOfAPanOrNotchShowsWhatAMapMadeAfreshThereSh
   map.setPolygons(polygons);
   map.grab();
   const auto expectFresh = [&](const std::string& step) {
-    const QImage shot = map.grab().toImage();
-    MapView fresh;
-    fresh.resize(window);
-    fresh.moveTo(map.camera().center, map.camera().zoom);
-    fresh.setTileLayers({addressedLayer()});
-    fresh.setPolygons(polygons);
-    fresh.grab();
-    ASSERT_TRUE(waitUntil([&fresh] { return fresh.pendingTiles() == 0; }));
-    QPoint first;
-    EXPECT_EQ(differing(shot, fresh.grab().toImage(), &first), 0)
-        << step << ", first at " << first.x() << "," << first.y();
+    expectLikeAFreshMap(map, polygons, step);
   };
   quint64 ms = 1000;
   QPointF at(320, 200);
@@ -932,17 +938,7 @@ TEST(MapViewFogFramesTest, AResizedMapShowsAtEachSizeWhatAMapMadeAfreshThereShow
   const auto expectFresh = [&](const std::string& step) {
     map.grab();
     ASSERT_TRUE(waitUntil([&map] { return map.pendingTiles() == 0; }));
-    const QImage shot = map.grab().toImage();
-    MapView fresh;
-    fresh.resize(map.size());
-    fresh.moveTo(map.camera().center, map.camera().zoom);
-    fresh.setTileLayers({addressedLayer()});
-    fresh.setPolygons(polygons);
-    fresh.grab();
-    ASSERT_TRUE(waitUntil([&fresh] { return fresh.pendingTiles() == 0; }));
-    QPoint first;
-    EXPECT_EQ(differing(shot, fresh.grab().toImage(), &first), 0)
-        << step << ", first at " << first.x() << "," << first.y();
+    expectLikeAFreshMap(map, polygons, step);
   };
   const auto notch = [&](int delta) {
     const QPointF middle(map.width() / 2.0, map.height() / 2.0);
