@@ -271,15 +271,16 @@ void DashboardScreen::_startAccountWorkWhenConfirmed() {
     if (_auth->isRestoring()) return;
     disconnect(_accountConfirmation);
     // Signed out instead: the sign-in screen replaces this page, and nothing was asked for.
-    if (_auth->isAuthenticated()) _startAccountWork();
+    if (!_auth->isAuthenticated()) return;
+    // The rows shown meanwhile ask for their reactions now.
+    _updateContent();
+    _startAccountWork();
   });
 }
 
 void DashboardScreen::_startAccountWork() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) return;
-  // The rows shown meanwhile ask for their reactions now.
-  _updateContent();
   // The first sync comes before the rest unless the previous user's queued changes wait for an
   // answer: they must not go out under this user's name first.
   if (!_auth->userSwitched()) _syncOnce();
