@@ -251,6 +251,8 @@ QCoro::Task<void> SyncService::syncPendingEvents(quint64 session) {
       if (failure) co_await db->updatePendingEventStatus(id, kPendingStatusError, failure);
     }
   } catch (...) {
+    // A finally, not a handler: whatever ended the loop is thrown on unchanged once the last
+    // answered record has left the queue (a handler of named types would send that one again).
     stopped = std::current_exception();
   }
   if (sent) co_await db->deletePendingEvent(*sent);
