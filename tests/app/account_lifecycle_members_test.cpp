@@ -205,6 +205,20 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
     table[QStringLiteral("updates")] = {none, nothing};
     table[QStringLiteral("chat")] = {none, nothing};
     table[QStringLiteral("multiplayer_polling")] = {none, nothing};
+    // The account a start shows before the keyring answers: no item of hers to count, and
+    // remembered for no later start once her session is over.
+    table[QStringLiteral("remembered_account")] = {
+        [](T& t) {
+          const auto account = runTask(t.registry()->read<AuthService>()->getRememberedAccount());
+          EXPECT_TRUE(account && account->userId == t.jana().userId);
+          return 0;
+        },
+        [](T& t) {
+          EXPECT_TRUE(waitUntil([&t] {
+            const auto account = runTask(t.registry()->read<AuthService>()->getRememberedAccount());
+            return !account || account->userId != t.jana().userId;
+          }));
+        }};
     table[QStringLiteral("multiplayer")] = {
         none, [](T& t) { EXPECT_TRUE(t.registry()->read<GameProvider>()->sessions().isEmpty()); }};
     // The holders of one account's memory: loaded under jana, empty once she has gone.

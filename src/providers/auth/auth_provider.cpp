@@ -9,13 +9,28 @@
 #include "platform/preferences/preference_store.h"
 #include "platform/secure_store/secure_store.h"
 #include "services/api/api_service.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/auth/auth_service.h"
 #include "services/downloads/private_download.h"
 #include "services/storage/database_service.h"
 #include "utils/spawn.h"
 
 AuthProvider::AuthProvider(AuthService* auth, ApiService* api, QObject* parent)
-    : ChangeNotifier(parent), _auth(auth), _api(api) {}
+    : ChangeNotifier(parent), _auth(auth), _api(api) {
+  // The account a start shows before the keyring answers is one account's: a clear of that
+  // account's data forgets it as its sign-out does, so no later start shows its home.
+  QPointer<AuthProvider> self(this);
+  account_lifecycle::join(
+      AccountMember{.name = QStringLiteral("remembered_account"),
+                    .clear =
+                        [self](const std::optional<DataOwner>& owner) {
+                          if (!self) return;
+                          spawn(self->_forgetRememberedAccountOf(owner),
+                                QStringLiteral("AuthProvider.forgetRememberedAccount"),
+                                ErrorKind::caught);
+                        }},
+      this);
+}
 
 namespace {
 const QString kStorageUnavailableCs =
@@ -199,6 +214,14 @@ QCoro::Task<void> AuthProvider::_forgetRememberedAccount() {
     co_return;
   }
   if (self) _remembered.reset();
+}
+
+QCoro::Task<void> AuthProvider::_forgetRememberedAccountOf(std::optional<DataOwner> owner) {
+  QPointer<AuthProvider> self(this);
+  AuthService* auth = _auth;
+  const std::optional<RememberedAccount> account = co_await auth->getRememberedAccount();
+  if (!self || !account || !isOwnersItem(owner, account->origin, account->userId)) co_return;
+  co_await _forgetRememberedAccount();
 }
 
 QCoro::Task<void> AuthProvider::checkAuthStatus() {

@@ -144,6 +144,8 @@ class AuthProvider : public ChangeNotifier {
   // preference that cannot be written only costs the next start its head start.
   QCoro::Task<void> _rememberAccount();
   QCoro::Task<void> _forgetRememberedAccount();
+  // Forgets the remembered account when it is `owner`'s (none: whoever's it is).
+  QCoro::Task<void> _forgetRememberedAccountOf(std::optional<DataOwner> owner);
   void _forgetIdentity();
   void _clearSwitch();
   void _failLoading();

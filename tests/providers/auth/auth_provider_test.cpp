@@ -12,11 +12,13 @@
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/auth/auth_provider.h"
 #include "services/api/api_service.h"
+#include "services/auth/account_lifecycle.h"
 #include "services/auth/auth_service.h"
 #include "services/downloads/private_download.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "support/test_home.h"
+#include "support/wait_until.h"
 #include "utils/user_person_id.h"
 
 using testing_support::runTask;
@@ -247,6 +249,46 @@ TEST_F(AuthProviderTest, PrivateDownloadsGoAtASignOutAndAtAUserSwitch) {
   }
   PreferenceStore::setInstance(nullptr);
   ApiConfig::resetForTests();
+}
+
+// The account kept for the next start is one account's: its member of the account lifecycle
+// forgets it in a clear of that account or of everyone's, and keeps it in a clear of another's.
+TEST_F(AuthProviderTest, TheLifecycleForgetsTheRememberedAccountInAClearOfItsOwnerOnly) {
+  auto preferences = std::make_shared<FakePreferenceStore>();
+  PreferenceStore::setInstance(preferences);
+  AuthProvider provider(&auth, &api);
+  std::function<void(const std::optional<DataOwner>&)> clear;
+  for (const AccountMember& member : account_lifecycle::members()) {
+    if (member.name == QLatin1String("remembered_account")) clear = member.clear;
+  }
+  ASSERT_TRUE(clear);
+  const RememberedAccount jana{QStringLiteral("7"), QStringLiteral("https://tabor.example:443"),
+                               QStringLiteral("jana"), QStringLiteral("3")};
+  struct Case {
+    const char* what;
+    std::optional<DataOwner> owner;
+    bool forgotten;
+  };
+  const Case cases[] = {
+      {"another account of her server", DataOwner{jana.origin, QStringLiteral("8")}, false},
+      {"her id on another server",
+       DataOwner{QStringLiteral("https://jiny.example:443"), jana.userId}, false},
+      {"hers", DataOwner{jana.origin, jana.userId}, true},
+      {"everyone's", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runTask(auth.saveRememberedAccount(jana));
+    clear(c.owner);
+    if (c.forgotten) {
+      EXPECT_TRUE(testing_support::waitUntil(
+          [&] { return !runTask(auth.getRememberedAccount()).has_value(); }));
+    } else {
+      QCoreApplication::processEvents();
+      EXPECT_EQ(runTask(auth.getRememberedAccount()), jana);
+    }
+  }
+  PreferenceStore::setInstance(nullptr);
 }
 
 TEST(UserPersonIdTest, OnlyDecimalIntegers) {
