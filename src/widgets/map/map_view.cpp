@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QWheelEvent>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -136,6 +138,67 @@ QImage pictureImage(QSize pixels, qreal dpr) {
   if (image.isNull()) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
   return image;
+}
+
+// Copies `rows` rows of `bytes` bytes, asking for each next row's source lines while the row
+// before is copied. The picture copied after a wheel notch was last read a notch ago and has
+// left the caches since; copied a row at a time without that, each row (a fraction of the
+// picture's line, so never one stream) is waited for from memory until the processor has
+// seen enough of it to fetch ahead by itself.
+void copyRows(uchar* to, qsizetype toStride, const uchar* from, qsizetype fromStride,
+              qsizetype bytes, int rows) {
+  for (int row = 0; row < rows; ++row) {
+#if defined(__GNUC__)
+    if (row + 1 < rows) {
+      const uchar* next = from + (row + 1) * fromStride;
+      for (qsizetype at = 0; at < bytes; at += 64) __builtin_prefetch(next + at, 0, 3);
+    }
+#endif
+    std::memcpy(to + row * toStride, from + row * fromStride, std::size_t(bytes));
+  }
+}
+
+// Copies the opaque `picture` from `source` (its pixels) over `shown` (the painter's logical
+// pixels) straight into the image the painter paints on, where the bytes are the same there:
+// a raster image of 32-bit pixels without alpha or with premultiplied alpha, reached at whole
+// pixels of the picture's scale, at full opacity and with no clip but the one the painting was
+// given. False where any of that does not hold; the painter then lays the picture itself.
+bool copyOpaqueInto(QPainter& painter, QRect shown, const QImage& picture, QRect source) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied ||
+      (image->format() != QImage::Format_ARGB32_Premultiplied &&
+       image->format() != QImage::Format_RGB32))
+    return false;
+  // A shared image would be copied by bits(), away from the buffer the painter draws into.
+  if (!image->isDetached() || painter.opacity() != 1 || painter.hasClipping()) return false;
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale) return false;
+  const QRectF mapped = t.mapRect(QRectF(shown));
+  const QRect target(QPoint(int(std::lround(mapped.left())), int(std::lround(mapped.top()))),
+                     source.size());
+  if (std::abs(mapped.left() - target.left()) > 1e-6 ||
+      std::abs(mapped.top() - target.top()) > 1e-6 ||
+      std::abs(mapped.width() - source.width()) > 1e-6 ||
+      std::abs(mapped.height() - source.height()) > 1e-6)
+    return false;
+  if (!picture.rect().contains(source)) return false;
+  const QRegion clip = engine->systemClip();
+  const QRegion allowed = clip.isEmpty() ? QRegion(image->rect()) : clip & image->rect();
+  const QPoint back = source.topLeft() - target.topLeft();
+  uchar* bits = image->bits();
+  const QRegion within = allowed & target;
+  for (const QRect& part : within) {
+    const QPoint from = part.topLeft() + back;
+    copyRows(bits + part.top() * image->bytesPerLine() + qsizetype(part.left()) * 4,
+             image->bytesPerLine(),
+             picture.constBits() + from.y() * picture.bytesPerLine() + qsizetype(from.x()) * 4,
+             picture.bytesPerLine(), qsizetype(part.width()) * 4, part.height());
+  }
+  return true;
 }
 
 QPolygonF ringAtZoom0(const QList<geo::LatLng>& ring) {
@@ -733,9 +796,15 @@ void MapView::paintPolygons(QPainter& painter, const geo::Camera& cam, bool opaq
   const qreal dpr = _polygonPicture.devicePixelRatio();
   // A picture that holds every tile in view, each over the map's own background, is opaque: it
   // is copied over the frame, which is then neither read nor blended.
+  const QRectF source(QPointF(shown.topLeft() - at) * dpr, QSizeF(shown.size()) * dpr);
+  // Where the frame is an image of the same bytes, the picture is copied into it a row at a
+  // time with the next row asked for ahead, rather than by the painter, which waits for each
+  // row's lines in turn.
+  if (opaque && source == QRectF(source.toRect()) &&
+      copyOpaqueInto(painter, shown, _polygonPicture, source.toRect()))
+    return;
   if (opaque) painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QRectF(shown), _polygonPicture,
-                    QRectF(QPointF(shown.topLeft() - at) * dpr, QSizeF(shown.size()) * dpr));
+  painter.drawImage(QRectF(shown), _polygonPicture, source);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

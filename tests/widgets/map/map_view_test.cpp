@@ -956,3 +956,83 @@ TEST(MapViewFogFramesTest, AResizedMapShowsAtEachSizeWhatAMapMadeAfreshThereShow
     expectFresh("a notch back at " + at);
   }
 }
+
+namespace map_view_fog_targets {
+
+// Where a frame of the map is drawn: the image, where in it and which part of the map.
+struct Target {
+  const char* what;
+  QImage::Format format;
+  QSize pixels;
+  QPoint offset;
+  QRegion part;  // of the map; empty: all of it
+  qreal dpr = 1;
+  double scale = 1;  // of a painter the caller draws the map with; 1: drawn without one
+};
+
+QImage frameInto(MapView& map, const Target& target, QImage::Format format) {
+  QImage image(target.pixels, format);
+  image.setDevicePixelRatio(target.dpr);
+  image.fill(QColor(255, 0, 255));
+  if (target.scale != 1) {
+    QPainter p(&image);
+    p.scale(target.scale, target.scale);
+    map.render(&p, target.offset, target.part);
+  } else {
+    map.render(&image, target.offset, target.part);
+  }
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace map_view_fog_targets
+
+TEST(MapViewFogFramesTest, AFrameDrawnIntoAnyImageShowsTheMapWhereItFallsAndLeavesTheRest) {
+  // A fog picture that holds every tile in view is copied into the frame; into an image of the
+  // same bytes it is written directly. Each frame here, at an offset, of a part, past the image's
+  // edge, without alpha, at twice the pixels or through a caller's painter, is the frame drawn
+  // into an image of another pixel format, where the painter lays the picture itself.
+  using namespace map_view_fog_frames;
+  using namespace map_view_fog_targets;
+  const geo::LatLng centre{50.0821, 14.4212};
+  const QList<MapPolygon> polygons = exploredField(centre, 30, false);
+  MapView map;
+  map.resize(640, 400);
+  map.moveTo(centre, 15);
+  map.setTileLayers({addressedLayer()});
+  map.setPolygons(polygons);
+  map.grab();
+  ASSERT_TRUE(waitUntil([&map] { return map.pendingTiles() == 0; }));
+  map.grab();
+  const QRegion part = QRegion(10, 10, 200, 100) + QRegion(300, 150, 250, 200);
+  const QList<Target> targets = {
+      {"the whole map", QImage::Format_ARGB32_Premultiplied, {640, 400}, {}, {}},
+      {"at an offset", QImage::Format_ARGB32_Premultiplied, {800, 560}, {37, 21}, {}},
+      {"without alpha at an offset", QImage::Format_RGB32, {800, 560}, {5, 90}, {}},
+      {"a part", QImage::Format_ARGB32_Premultiplied, {640, 400}, {}, part},
+      {"a part at an offset without alpha", QImage::Format_RGB32, {700, 500}, {41, 3}, part},
+      {"past the top left edge", QImage::Format_ARGB32_Premultiplied, {640, 400}, {-100, -50}, {}},
+      {"past the bottom right edge", QImage::Format_RGB32, {640, 400}, {300, 200}, {}},
+      {"at twice the pixels", QImage::Format_ARGB32_Premultiplied, {1280, 800}, {}, {}, 2},
+      {"through a painter at half",
+       QImage::Format_ARGB32_Premultiplied,
+       {640, 400},
+       {},
+       {},
+       1,
+       0.5},
+  };
+  for (const Target& target : targets) {
+    const QImage expected = frameInto(map, target, QImage::Format_ARGB32);
+    const QImage shot = frameInto(map, target, target.format);
+    int differing = 0, drawn = 0;
+    QPoint first;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        drawn += expected.pixel(x, y) != qRgb(255, 0, 255) ? 1 : 0;
+        if (shot.pixel(x, y) != expected.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+      }
+    // The map is in the expected frame at all.
+    EXPECT_GT(drawn, 0) << target.what;
+    EXPECT_EQ(differing, 0) << target.what << ", first at " << first.x() << "," << first.y();
+  }
+}
