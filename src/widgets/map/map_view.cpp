@@ -176,7 +176,8 @@ bool copyOpaqueInto(QPainter& painter, QRect shown, const QImage& picture, QRect
   // A shared image would be copied by bits(), away from the buffer the painter draws into.
   if (!image->isDetached() || painter.opacity() != 1 || painter.hasClipping()) return false;
   const QTransform t = painter.deviceTransform();
-  if (t.type() > QTransform::TxScale) return false;
+  // A mirroring scale would lay the rows in reverse, which a row copy does not do.
+  if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return false;
   const QRectF mapped = t.mapRect(QRectF(shown));
   const QRect target(QPoint(int(std::lround(mapped.left())), int(std::lround(mapped.top()))),
                      source.size());
