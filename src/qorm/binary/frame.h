@@ -75,6 +75,12 @@ struct FrameLink {
   std::size_t span = 0;
 };
 
+// Where a frame read from the file lies there: its length and offset.
+struct FramePlace {
+  std::uint32_t length = 0;
+  std::int64_t offset = 0;
+};
+
 class Frame {
  public:
   Frame(const Key& key, Value value) {
@@ -186,6 +192,35 @@ class Frame {
       dropKey();
       throw;
     }
+  }
+  // A frame read from the file. Its place is set first, while the word that the offset shares
+  // with the flags holds only their initial values: set after the flags' one-byte writes, as
+  // setOffset does, the offset's read of that word would wait for those writes to reach the
+  // cache, a wait for the memory in a load, whose frames go to fresh lines one after the other.
+  Frame(FramePlace place, const Key& key, TextRef text) {
+    setPlace(place);
+    setKey(key);
+    try {
+      holdText(text);
+    } catch (...) {
+      dropKey();
+      throw;
+    }
+  }
+  Frame(FramePlace place, const Key& key, Value value) {
+    setPlace(place);
+    setKey(key);
+    try {
+      holdValue(std::move(value));
+    } catch (...) {
+      dropKey();
+      throw;
+    }
+  }
+  void setPlace(FramePlace place) {
+    _length = place.length;
+    _place = static_cast<std::uint64_t>(place.offset + 1);
+    _hasLength = true;
   }
   void holdValue(Value&& value);
   void holdText(const TextRef& text);
