@@ -274,7 +274,10 @@ class FramePtr {
     std::swap(_frame, other._frame);
     return *this;
   }
-  ~FramePtr() { reset(); }
+  // The check in line: most FramePtrs that end were moved from (a load hands each frame on).
+  ~FramePtr() {
+    if (_frame) reset();
+  }
 
   // Shares a frame made by makeFrame (the keystore's index holds its frames so).
   static FramePtr share(Frame* frame) noexcept {
