@@ -280,9 +280,10 @@ TEST(BinaryValue, MalformedUtf8IsAnErrorInEveryTextAndIsNeverWritten) {
 }
 
 // The first byte that is not UTF-8 is found wherever it lies, also among the last few bytes of a
-// text, which are read in one piece when they are ASCII.
+// text, which are read in one piece when they are ASCII, and in every lane of the steps that skip
+// 64 and 16 ASCII bytes at once.
 TEST(BinaryValue, TheFirstMalformedByteIsFoundAtAnyPosition) {
-  for (std::size_t size = 1; size <= 80; ++size) {
+  for (std::size_t size = 1; size <= 160; ++size) {
     for (std::size_t at = 0; at < size; ++at) {
       std::string text(size, 'a');
       text[at] = '\xFF';

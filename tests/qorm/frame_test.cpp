@@ -101,6 +101,43 @@ TEST(Frame, ABatchIsWrittenBackToBackAndReplaysInOrder) {
   EXPECT_EQ(keystore.live.at("k")->value(), Value(List{1, 2.5}));
 }
 
+// Every kind of frame read back knows where it lies in the file and how long it is, whichever way
+// it holds its value, with its flags and key as written; moving it (as a compaction does) changes
+// its offset alone.
+TEST(Frame, ReadFramesKnowTheirPlaceWhateverTheyHold) {
+  const std::vector<Frame> written = {
+      Frame(1, std::string(100, 'l')),  // a text kept in the load's block
+      Frame(2, "short"),                // a text too short for the block
+      Frame(3, 42),                     // a value held in place
+      Frame(4, List{1, "two"}),         // a Value of its own
+      Frame("text key", std::string(60, 't')),
+      Frame::deleted(2),
+      Frame(std::int64_t{UINT32_MAX}, 2.5),
+  };
+  FakeKeystore keystore;
+  ASSERT_EQ(replay(frameBytes(written), keystore), -1);
+  ASSERT_EQ(keystore.inserted.size(), written.size());
+  std::int64_t offset = 0;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    Frame& read = *keystore.inserted[i];
+    const std::int64_t length = static_cast<std::int64_t>(frameBytes({written[i]}).size());
+    EXPECT_EQ(read.offset(), offset) << i;
+    EXPECT_EQ(read.length(), std::optional<std::int64_t>(length)) << i;
+    EXPECT_EQ(read.key(), written[i].key()) << i;
+    EXPECT_EQ(read.hasTextKey(), written[i].hasTextKey()) << i;
+    EXPECT_EQ(read.isDeleted(), written[i].isDeleted()) << i;
+    EXPECT_FALSE(read.isLazy() || read.inBatch()) << i;
+    EXPECT_EQ(read.linkSlots() == 0, read.isDeleted()) << i;
+    if (!read.isDeleted()) EXPECT_EQ(read.value(), written[i].value()) << i;
+    read.setOffset(offset + 1000);
+    EXPECT_EQ(read.offset(), offset + 1000) << i;
+    EXPECT_EQ(read.length(), std::optional<std::int64_t>(length)) << i;
+    EXPECT_EQ(read.isDeleted(), written[i].isDeleted()) << i;
+    EXPECT_EQ(read.key(), written[i].key()) << i;
+    offset += length;
+  }
+}
+
 TEST(Frame, EmptyBytesReplayToNothing) {
   FakeKeystore keystore;
   EXPECT_EQ(replay({}, keystore), -1);

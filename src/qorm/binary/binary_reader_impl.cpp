@@ -323,15 +323,17 @@ FramePtr BinaryReaderImpl::readFrame(std::size_t frameOffset, TextCredit* texts,
   limitAvailableBytes(length - 8);
   Key key = readKey();
   FramePtr frame;
+  const FramePlace place{static_cast<std::uint32_t>(length),
+                         static_cast<std::int64_t>(frameOffset)};
   if (availableBytes() == 0) {
     frame = makeFrame(Frame::deleted(std::move(key)));
+    frame->setLength(static_cast<std::int64_t>(length));
+    frame->setOffset(static_cast<std::int64_t>(frameOffset));
   } else if (const char* text = texts ? keepText(*texts->block()) : nullptr) {
-    frame = makeFrame(key, texts->ref(text, availableBytes()));
+    frame = makeFrame(place, key, texts->ref(text, availableBytes()));
   } else {
-    frame = makeFrame(std::move(key), read());
+    frame = makeFrame(place, key, read());
   }
-  frame->setLength(static_cast<std::int64_t>(length));
-  frame->setOffset(static_cast<std::int64_t>(frameOffset));
   _offset = _limit;
   resetLimit();
   _offset += 4;  // checksum

@@ -75,6 +75,12 @@ struct FrameLink {
   std::size_t span = 0;
 };
 
+// Where a frame read from the file lies there: its length and offset.
+struct FramePlace {
+  std::uint32_t length = 0;
+  std::int64_t offset = 0;
+};
+
 class Frame {
  public:
   Frame(const Key& key, Value value) {
@@ -187,6 +193,35 @@ class Frame {
       throw;
     }
   }
+  // A frame read from the file. Its place is set first, while the word that the offset shares
+  // with the flags holds only their initial values: set after the flags' one-byte writes, as
+  // setOffset does, the offset's read of that word would wait for those writes to reach the
+  // cache, a wait for the memory in a load, whose frames go to fresh lines one after the other.
+  Frame(FramePlace place, const Key& key, TextRef text) {
+    setPlace(place);
+    setKey(key);
+    try {
+      holdText(text);
+    } catch (...) {
+      dropKey();
+      throw;
+    }
+  }
+  Frame(FramePlace place, const Key& key, Value value) {
+    setPlace(place);
+    setKey(key);
+    try {
+      holdValue(std::move(value));
+    } catch (...) {
+      dropKey();
+      throw;
+    }
+  }
+  void setPlace(FramePlace place) {
+    _length = place.length;
+    _place = static_cast<std::uint64_t>(place.offset + 1);
+    _hasLength = true;
+  }
   void holdValue(Value&& value);
   void holdText(const TextRef& text);
   void setKey(const Key& key);
@@ -239,7 +274,10 @@ class FramePtr {
     std::swap(_frame, other._frame);
     return *this;
   }
-  ~FramePtr() { reset(); }
+  // The check in line: most FramePtrs that end were moved from (a load hands each frame on).
+  ~FramePtr() {
+    if (_frame) reset();
+  }
 
   // Shares a frame made by makeFrame (the keystore's index holds its frames so).
   static FramePtr share(Frame* frame) noexcept {

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "qorm/util/qorm_error.h"
 
 namespace qorm {
@@ -13,6 +17,28 @@ std::size_t findInvalidUtf8(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    // Texts are mostly ASCII: skip 64 such bytes per step, then 16, in vector registers (as
+    // 64-bit words the compiler went through the stack for them).
+    while (n - i >= 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+      i += 64;
+    }
+    while (n - i >= 16) {
+      if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))) != 0) break;
+      i += 16;
+    }
+    // Fewer than 16 left: the last 16 bytes of the text, read at once, tell whether they are all
+    // ASCII (those before i among them were checked already).
+    if (i < n && n - i < 16 && n >= 16 &&
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16))) == 0) {
+      break;
+    }
+#else
     // Texts are mostly ASCII: skip 32 such bytes per step, then eight.
     while (n - i >= 32) {
       std::uint64_t words[4];
@@ -20,6 +46,7 @@ std::size_t findInvalidUtf8(std::string_view text) {
       if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) break;
       i += 32;
     }
+#endif
     while (n - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, s + i, 8);
