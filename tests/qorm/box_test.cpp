@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "qorm/binary/binary_writer_impl.h"
+#include "qorm/box/box_base_impl.h"
 #include "qorm/io/fault_injecting_file_system.h"
 #include "qorm_test_support.h"
 
@@ -63,6 +64,12 @@ std::size_t residentBytes() {
 
 // An append fails after part of it reached the file, and so does cutting that part off again: the
 // stray bytes stay behind the last whole frame until the next write cuts them.
+// A text whose frame takes more than a sixtieth of the compaction's floor of obsolete bytes: once
+// more than 60 frames of such texts are obsolete, only the frame counts decide.
+std::string bulky(char letter = 'b') {
+  return std::string(static_cast<std::size_t>(kCompactionFloorBytes / 60 + 1), letter);
+}
+
 void failAnAppendAndItsCutBack(FaultInjectingFileSystem& fs, Box<Value>& box) {
   fs.failNextWrite(".qorm", 9, ENOSPC);
   fs.failNext(Op::truncate, ".qorm");
@@ -355,13 +362,13 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
     StoreFixture f;
     auto box = f.store->openBox<Value>("compact");
     std::vector<std::pair<Key, Value>> all;
-    for (int i = 0; i < c.entries; ++i) all.emplace_back(i, Value(i));
+    for (int i = 0; i < c.entries; ++i) all.emplace_back(i, Value(bulky()));
     box->putAllValues(all);
     for (int i = 0; i < c.overwritesBefore; ++i) {
       if (c.deleteInstead)
         box->deleteKey(i);
       else
-        box->put((i * c.stride) % c.entries, Value(-i));
+        box->put((i * c.stride) % c.entries, Value(bulky(static_cast<char>('c' + i % 20))));
     }
     EXPECT_EQ(box->keystore().deletedEntries(), c.overwritesBefore) << c.entries;
     auto sizeBefore = readBytes(f.boxPath("compact")).size();
@@ -389,6 +396,169 @@ TEST(Box, CompactsOnlyAboveSixtyObsoleteFramesAndFifteenPercent) {
   }
 }
 
+// Many obsolete frames that take few bytes are not worth a copy: the file is compacted once they
+// take the floor's worth of bytes, whatever their number.
+TEST(Box, SmallObsoleteFramesWaitForTheFloorOfBytes) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("small");
+  std::vector<std::pair<Key, Value>> all;
+  for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(i));
+  box->putAllValues(all);
+  for (int i = 0; i < 1000; ++i) box->put(i % 100, Value(-i));
+  box->waitForCompaction();
+  EXPECT_EQ(frameEnds(readBytes(f.boxPath("small"))).size(), 1100u) << "not compacted";
+  // One frame of the floor's size made obsolete: now the bytes are there too.
+  box->put(0, Value(std::string(static_cast<std::size_t>(kCompactionFloorBytes), 'f')));
+  box->put(0, Value("small again"));
+  box->waitForCompaction();
+  EXPECT_EQ(frameEnds(readBytes(f.boxPath("small"))).size(), 100u) << "compacted";
+  auto live = contentsOf(*box);
+  box->close();
+  EXPECT_EQ(contentsOf(*f.store->openBox<Value>("small")), live);
+}
+
+// A queue drained as the sync sends it: each answer deletes the sent record and marks the next one
+// in one batch. Its live count falls with every send, so a threshold relative to it alone would
+// compact ever more often at the end: each compaction waits for the floor of obsolete bytes.
+TEST(Box, ADrainingQueueCompactsOnlyOnceTheFloorOfBytesIsObsolete) {
+  StoreFixture f;
+  auto box = f.store->openBox<Value>("queue");
+  constexpr int kQueued = 1000;
+  auto record = [](int i, const char* state) {
+    return Value(std::string(state) + ": " + std::string(120, 'q') + std::to_string(i));
+  };
+  std::vector<std::pair<Key, Value>> all;
+  for (int i = 0; i < kQueued; ++i) all.emplace_back(std::to_string(1000 + i), record(i, "queued"));
+  box->putAllValues(all);
+  box->put("1000", record(0, "sending"));
+  int compactions = 0;
+  for (int i = 0; i < kQueued; ++i) {
+    std::vector<std::pair<Key, Value>> next;
+    if (i + 1 < kQueued) next.emplace_back(std::to_string(1001 + i), record(i + 1, "sending"));
+    const bool wasRunning = box->backend().compactionRunning();
+    box->deleteAndPutValues({std::to_string(1000 + i)}, next);
+    if (!wasRunning && box->backend().compactionRunning()) {
+      ++compactions;
+      EXPECT_GE(static_cast<std::int64_t>(readBytes(f.boxPath("queue")).size()),
+                kCompactionFloorBytes)
+          << "a compaction with less than the floor of bytes in the file, at send " << i;
+    }
+    box->waitForCompaction();
+  }
+  EXPECT_GT(compactions, 0);
+  EXPECT_EQ(box->length(), 0u);
+  box->put("2000", record(2000, "queued"));
+  box->close();
+  LogCapture log;
+  auto reopened = f.store->openBox<Value>("queue");
+  EXPECT_TRUE(log.lines().empty()) << "the file needed no repair";
+  EXPECT_EQ(contentsOf(*reopened),
+            (std::map<std::string, std::string>{{"2000", toString(record(2000, "queued"))}}));
+  reopened->close();
+}
+
+// A box whose last record goes starts its file again in place (a truncation, no copy), once a few
+// KiB are obsolete; a copy running meanwhile holds only what is gone, and goes with it. The
+// automatic keys go on from where they were, and what comes after is kept.
+TEST(Box, AnEmptiedBoxStartsAgainInPlaceAndKeepsWhatFollows) {
+  enum class Emptied { fewBytes, enoughBytes, whileCopying };
+  for (const auto emptied : {Emptied::fewBytes, Emptied::enoughBytes, Emptied::whileCopying}) {
+    const int name = static_cast<int>(emptied);
+    const bool copying = emptied == Emptied::whileCopying;
+    FaultInjectingFileSystem fs(FileSystem::standard());
+    StoreFixture f(fs);
+    auto box = f.store->openBox<Value>("emptied");
+    std::promise<void> release;
+    std::vector<Key> keys;
+    bool copyOpened = false;
+    if (!copying) {
+      fs.beforeNext(Op::open, ".qormc", [&] { copyOpened = true; });
+      const int records = emptied == Emptied::fewBytes ? 3 : 20;
+      for (int i = 0; i < records; ++i) keys.emplace_back(box->add(Value(std::string(300, 'e'))));
+    } else {
+      for (int i = 0; i < 100; ++i) keys.emplace_back(box->add(Value(bulky())));
+      std::shared_future<void> released = release.get_future().share();
+      fs.beforeNext(Op::sync, ".qormc", [released] { released.wait(); });
+      for (int i = 0; i < 61; ++i) box->put(keys[static_cast<std::size_t>(i)], Value(bulky('o')));
+      ASSERT_TRUE(box->backend().compactionRunning());
+      box->deleteAll(std::vector<Key>(keys.begin() + 1, keys.end()));
+      release.set_value();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!box->backend().compactionCopied() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_TRUE(box->backend().compactionCopied());
+      keys.erase(keys.begin() + 1, keys.end());
+    }
+    LogCapture log;
+    for (const auto& key : keys) box->deleteKey(key);
+    EXPECT_EQ(box->length(), 0u) << name;
+    const auto size = readBytes(f.boxPath("emptied")).size();
+    if (emptied == Emptied::fewBytes) {
+      EXPECT_GT(size, 0u) << name << ": too little obsolete to start again";
+    } else {
+      EXPECT_EQ(size, 0u) << name;
+    }
+    EXPECT_FALSE(box->backend().compactionRunning()) << name;
+    EXPECT_FALSE(copyOpened) << name;
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("emptied.qormc"))) << name;
+    EXPECT_TRUE(log.lines().empty()) << name;
+    const std::int64_t next = box->add(Value("after"));
+    EXPECT_EQ(next, std::get<std::int64_t>(keys.back()) + (copying ? 100 : 1)) << name;
+    box->close();
+    LogCapture reopenLog;
+    auto reopened = f.store->openBox<Value>("emptied");
+    EXPECT_TRUE(reopenLog.lines().empty()) << name << ": the file needed no repair";
+    EXPECT_EQ(
+        contentsOf(*reopened),
+        (std::map<std::string, std::string>{{std::to_string(next), toString(Value("after"))}}))
+        << name;
+    reopened->close();
+  }
+}
+
+// A box that is written and deleted for ever keeps a file of bounded size, whatever the pattern:
+// a queue of steady length, one filled and drained again and again, one key overwritten, tiny
+// frames. The compaction is finished after every write here, so the bound does not depend on how
+// fast the worker copies.
+TEST(Box, AFileWrittenAndDeletedForEverStaysBounded) {
+  enum class Pattern { steadyQueue, fillAndDrain, oneKey, tinyFrames };
+  for (const auto pattern :
+       {Pattern::steadyQueue, Pattern::fillAndDrain, Pattern::oneKey, Pattern::tinyFrames}) {
+    const int name = static_cast<int>(pattern);
+    StoreFixture f;
+    auto box = f.store->openBox<Value>("forever");
+    const Value payload(std::string(200, 'p'));
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 20000; ++i) {
+      switch (pattern) {
+        case Pattern::steadyQueue:
+          box->deleteAndPutValues({Key(std::int64_t{i - 50})}, {{Key(std::int64_t{i}), payload}});
+          break;
+        case Pattern::fillAndDrain:
+          if ((i / 100) % 2 == 0)
+            box->put(i % 100, payload);
+          else
+            box->deleteKey(i % 100);
+          break;
+        case Pattern::oneKey:
+          box->put(0, payload);
+          break;
+        case Pattern::tinyFrames:
+          if (i % 2 == 0)
+            box->put(i % 7, Value(i));
+          else
+            box->deleteKey((i - 1) % 7);
+          break;
+      }
+      box->waitForCompaction();
+      largest = std::max(largest, std::filesystem::file_size(f.boxPath("forever")));
+    }
+    // The patterns of 200-byte records write about 4 MB.
+    EXPECT_LT(largest, static_cast<std::uintmax_t>(3 * kCompactionFloorBytes)) << name;
+    box->close();
+  }
+}
+
 // The automatic compaction copies on a worker while the box goes on writing: what was written
 // during the copy must be in the new file at the offsets the frames are given (a later compaction
 // copies from them), and a clear or a close in the middle must lose nothing it should keep. Nor
@@ -402,7 +572,7 @@ TEST(Box, WritesDuringABackgroundCompactionAreKept) {
     StoreFixture f(fs);
     auto box = f.store->openBox<Value>("background");
     std::vector<std::pair<Key, Value>> all;
-    for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(std::string(30, 'v')));
+    for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(bulky('v')));
     box->putAllValues(all);
     for (int i = 0; i < 60; ++i) box->put(i, Value(-i));
     // The worker waits until the writes below are done: before forcing its copy, or before
@@ -501,7 +671,7 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
     StoreFixture f(fs);
     auto box = f.store->openBox<Value>("failing");
     std::vector<std::pair<Key, Value>> all;
-    for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(i));
+    for (int i = 0; i < 100; ++i) all.emplace_back(i, Value(bulky()));
     box->putAllValues(all);
     for (int i = 0; i < 60; ++i) box->put(i, Value(-i));
     for (int i = 0; i < c.times; ++i) fs.failNext(c.operation, ".qormc");
@@ -523,8 +693,9 @@ TEST(Box, WriteSucceedsWhenItsCompactionFails) {
     EXPECT_EQ(live.at("60"), "sets off the compaction") << c.name;
     EXPECT_NO_THROW(box->waitForCompaction()) << c.name;
     for (int i = 0; i < 200 && !box->backend().compactionRunning(); ++i) {
-      box->put(i % 100, Value(i));
-      live[std::to_string(i % 100)] = toString(Value(i));
+      const Value value(bulky(static_cast<char>('c' + i % 20)));
+      box->put(i % 100, value);
+      live[std::to_string(i % 100)] = toString(value);
     }
     ASSERT_TRUE(box->backend().compactionRunning())
         << c.name << ": no compaction at a later threshold";
@@ -677,8 +848,7 @@ TEST(Box, ACompactionWhoseReopenFailsLeavesTheBoxWritable) {
     FaultInjectingFileSystem fs(FileSystem::standard());
     StoreFixture f(fs);
     auto box = f.store->openBox<Value>("reopen");
-    for (int i = 0; i < 100; ++i)
-      box->put(i, Value(std::string(30, static_cast<char>('a' + i % 26))));
+    for (int i = 0; i < 100; ++i) box->put(i, Value(bulky(static_cast<char>('a' + i % 26))));
     // The worker is held before it forces its copy, so that the put below lands behind the
     // copied frames and the finish is left to the wait.
     std::promise<void> copyMayEnd;
@@ -686,7 +856,7 @@ TEST(Box, ACompactionWhoseReopenFailsLeavesTheBoxWritable) {
       fs.beforeNext(Op::sync, ".qormc", [&] { copyMayEnd.get_future().wait(); });
     }
     // The 61st overwrite sets off the background compaction; 20 stay below the threshold.
-    for (int i = 0; i < (c.inTheBackground ? 61 : 20); ++i) box->put(i % 10, Value(i));
+    for (int i = 0; i < (c.inTheBackground ? 61 : 20); ++i) box->put(i % 10, Value(bulky()));
     if (c.inTheBackground) {
       ASSERT_TRUE(box->backend().compactionRunning()) << c.name;
       box->put(200, Value("appended during the copy"));

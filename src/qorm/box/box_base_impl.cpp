@@ -23,9 +23,11 @@ std::size_t textBlockCapacity(std::size_t chunk) { return chunk - TextBlock::kHe
 
 }  // namespace
 
-bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries) {
+bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries,
+                               std::int64_t obsoleteBytes) {
   return deletedEntries > 60 &&
-         static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
+         static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15 &&
+         obsoleteBytes >= kCompactionFloorBytes;
 }
 
 BoxBaseImpl::BoxBaseImpl(QormImpl& store, std::string name, std::unique_ptr<StorageBackend> backend,
@@ -221,13 +223,23 @@ void BoxBaseImpl::writeFrames(std::vector<FramePtr> frames) {
 }
 
 void BoxBaseImpl::performCompactionIfNeeded() {
+  if (_keystore.length() == 0 && _keystore.obsoleteBytes() >= kRestartFloorBytes &&
+      (!_backend->compactionRunning() || _backend->compactionCopied())) {
+    // Nothing in the file is live: it starts again in place, one truncation instead of a copy of
+    // nothing (a created file, forced, renamed). A running copy is dropped, it holds only what is
+    // gone. Not forced to the disk, like the deletes that emptied the box: a power cut may bring
+    // back what they deleted either way.
+    _backend->clear();
+    _keystore.resetDeletedEntries();
+    return;
+  }
   if (_backend->compactionRunning()) {
     // Finished on this thread once the worker has copied; until then writes just append.
     if (!_backend->compactionCopied()) return;
     _backend->finishCompaction(_keystore);
   }
   if (!defaultCompactionStrategy(static_cast<std::int64_t>(_keystore.length()),
-                                 _keystore.deletedEntries())) {
+                                 _keystore.deletedEntries(), _keystore.obsoleteBytes())) {
     return;
   }
   releaseSparseTexts();

@@ -17,7 +17,11 @@
 //   to the disk before it returns (when forcing fails, the box is empty and the failure is
 //   thrown).
 // - After each successful write the box starts compacting its file when more than 60 value frames
-//   are obsolete and they are more than 15 % of the live entries (both strict). The copy runs on
+//   are obsolete and they are more than 15 % of the live entries (both strict), and the obsolete
+//   frames (deletion frames included) take at least 64 KiB: a queue that drains, whose live count
+//   falls with every send, would otherwise compact ever more often for ever fewer bytes. A box
+//   whose last live entry went, with at least 4 KiB obsolete, instead starts its file again in
+//   place (a truncation, not forced to the disk, like the deletes before it). The copy runs on
 //   the backend's worker while writes go on; the first write after the copy is done finishes it,
 //   as do compact, waitForCompaction and close. Writes never wait for it, and a write never fails
 //   for it: a compaction that cannot start or finish on a write's path (or at close) is logged,
@@ -72,8 +76,13 @@ class InspectableBox {
   virtual std::vector<InspectorFrame> getFrames() const = 0;
 };
 
-// deleted > 60 and deleted / live > 0.15, both strict (0 live entries: an infinite ratio).
-bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries);
+// deleted > 60 and deleted / live > 0.15, both strict (0 live entries: an infinite ratio), and at
+// least kCompactionFloorBytes of the file obsolete.
+inline constexpr std::int64_t kCompactionFloorBytes = std::int64_t{64} << 10;
+// A box left with no live entry starts its file again once this much of it is obsolete.
+inline constexpr std::int64_t kRestartFloorBytes = std::int64_t{4} << 10;
+bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries,
+                               std::int64_t obsoleteBytes);
 
 class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<BoxBaseImpl> {
  public:

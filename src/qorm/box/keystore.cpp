@@ -75,6 +75,7 @@ Keystore::Keystore(BoxBaseImpl* box, ChangeNotifier& notifier) : _box(box), _not
 FramePtr Keystore::insert(FramePtr frame, bool notify) {
   FramePtr displaced;
   if (frame->isDeleted()) {
+    _obsoleteBytes += frame->length().value_or(0);
     if (auto removed = _index.erase(frame->key())) displaced = std::move(*removed);
   } else {
     if (!frame->hasTextKey() && frame->intKey() > _autoIncrement) _autoIncrement = frame->intKey();
@@ -96,6 +97,7 @@ FramePtr Keystore::insert(FramePtr frame, bool notify) {
   }
   if (displaced) {
     ++_deletedEntries;
+    _obsoleteBytes += displaced->length().value_or(0);
     if (auto old = storedObject(*displaced)) {
       auto now = storedObject(*frame);
       if (old != now) QormObjectInternal::dispose(*old);
@@ -223,6 +225,7 @@ std::size_t Keystore::clear() {
     if (heard) _notifier.emit(BoxEvent{frame->key(), frame->value(), true});
   }
   _deletedEntries = 0;
+  _obsoleteBytes = 0;
   _autoIncrement = -1;
   return frames.size();
 }

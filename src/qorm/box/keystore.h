@@ -5,8 +5,9 @@
 //   order: integers ascending first, then texts by UTF-16 code units. Deletion frames are never
 //   held.
 // - The deleted-entry count grows by one for every value frame that a later frame supersedes or
-//   deletes; compaction resets it. The auto-increment counter follows the largest integer key of
-//   any value frame inserted since the box was opened or cleared.
+//   deletes; the obsolete-byte count by the file length of that frame and of every deletion frame
+//   (held by no key). Compaction resets both. The auto-increment counter follows the largest
+//   integer key of any value frame inserted since the box was opened or cleared.
 // - A batch is applied as a transaction (beginTransaction) before its file write and is then
 //   committed or cancelled, oldest pending transaction first. Cancelling restores the index as it
 //   was before the batch, except for keys that a later pending batch touched: to those it hands its
@@ -123,7 +124,11 @@ class Keystore : public FrameInserter {
 
   std::size_t length() const { return _index.length(); }
   std::int64_t deletedEntries() const { return _deletedEntries; }
-  void resetDeletedEntries() { _deletedEntries = 0; }
+  std::int64_t obsoleteBytes() const { return _obsoleteBytes; }
+  void resetDeletedEntries() {
+    _deletedEntries = 0;
+    _obsoleteBytes = 0;
+  }
 
   bool containsKey(const Key& key) const { return _index.find(key) != nullptr; }
   // The live frame of the key, or null.
@@ -159,6 +164,7 @@ class Keystore : public FrameInserter {
   std::deque<KeyTransaction> _transactions;
   KeyTransaction _spare;  // emptied vectors for the next batch
   std::int64_t _deletedEntries = 0;
+  std::int64_t _obsoleteBytes = 0;
   std::int64_t _autoIncrement = -1;
 };
 
