@@ -53,6 +53,7 @@
 #include "services/storage/database_service.h"
 #include "services/sync/qr_scan_sync_service.h"
 #include "services/sync/sync_service.h"
+#include "utils/clock.h"
 
 namespace {
 
@@ -445,6 +446,7 @@ BENCHMARK(BM_QueueLength)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManu
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();  // as the application does
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orvik-sync-bench"));
   QCoreApplication::setOrganizationName(QStringLiteral("orvik"));
