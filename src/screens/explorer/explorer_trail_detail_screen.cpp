@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -116,11 +117,26 @@ class MapBlock : public QWidget {
   }
 };
 
-QWidget* endpointMarker(const QString& icon, const QColor& color) {
+// The page's few icons drawn once per process: every page opened draws the same ones, and drawing
+// one from its outline costs more than the label it goes into.
+QPixmap icon(const QString& name, int size, const QColor& color, qreal dpr) {
+  const QString key = QStringLiteral("trail-detail-icon:%1:%2:%3:%4")
+                          .arg(name)
+                          .arg(size)
+                          .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                          .arg(dpr);
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  pixmap = materialIconPixmap(name, size, color, dpr);
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
+}
+
+QWidget* endpointMarker(const QString& name, const QColor& color) {
   auto* label = new QLabel;
   label->setFixedSize(36, 36);
   label->setAlignment(Qt::AlignCenter);
-  label->setPixmap(materialIconPixmap(icon, 28, color, 2.0));
+  label->setPixmap(icon(name, 28, color, 2.0));
   label->setAttribute(Qt::WA_TranslucentBackground);
   return label;
 }
@@ -200,9 +216,13 @@ TrailSpeedLines ExplorerTrailDetailScreen::_buildPolylines(const ExplorerTrail& 
     lo = m - 2;
     hi = m + 2;
   }
+  out.path.width = 4;
+  out.path.points.reserve(n);
+  out.path.colors.reserve(n - 1);
+  for (qsizetype i = 0; i < n; ++i) out.path.points << pointAt(i);
   for (qsizetype i = 0; i + 1 < n; ++i) {
     const double t = std::clamp(((speeds[i] + speeds[i + 1]) / 2 - lo) / (hi - lo), 0.0, 1.0);
-    out.lines << MapPolyline{{pointAt(i), pointAt(i + 1)}, _speedColor(t), 4};
+    out.path.colors << _speedColor(t);
   }
   out.speeds = speeds;
   out.lo = lo;
@@ -269,6 +289,7 @@ QWidget* ExplorerTrailDetailScreen::_buildMap(bool hasTimes) {
   _map->moveTo(_points.isEmpty() ? geo::LatLng{49.8, 15.5} : _points.first(), kStartZoom);
   _applyLayer();
   if (!_lines.lines.isEmpty()) _map->setPolylines(_lines.lines);
+  if (!_lines.path.colors.isEmpty()) _map->setSegmentedLines({_lines.path});
   QList<MapMarker> markers;
   if (!_points.isEmpty()) {
     markers << MapMarker{
@@ -317,8 +338,9 @@ void ExplorerTrailDetailScreen::_styleOverlays() {
   _toggle->setStyleSheet(
       QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
           .arg(trail_detail_d::withAlpha(colors.surface, 220).name(QColor::HexArgb)));
-  _toggle->setIcon(QIcon(materialIconPixmap(_satellite ? u"map" : u"satellite", 22,
-                                            colors.onSurface, devicePixelRatioF())));
+  _toggle->setIcon(
+      QIcon(trail_detail_d::icon(_satellite ? QStringLiteral("map") : QStringLiteral("satellite"),
+                                 22, colors.onSurface, devicePixelRatioF())));
   _toggle->setAccessibleName(_satellite ? trail_detail_d::tr2("Mapa", "Street map")
                                         : trail_detail_d::tr2("Satelit", "Satellite"));
   _toggle->setToolTip(_toggle->accessibleName());
@@ -504,7 +526,7 @@ void ExplorerTrailDetailScreen::_build() {
     lines->setSpacing(8);
     auto* header = new QHBoxLayout;
     auto* iconLabel = new QLabel(box);
-    iconLabel->setPixmap(materialIconPixmap(icon, 16, colors.outline, devicePixelRatioF()));
+    iconLabel->setPixmap(trail_detail_d::icon(icon, 16, colors.outline, devicePixelRatioF()));
     auto* titleLabel = new QLabel(title, box);
     titleLabel->setFont(Theme::font(TextStyle::LabelLarge));
     setTextRole(titleLabel, TextRole::secondary);

@@ -20,8 +20,9 @@ class QToolButton;
 class QVBoxLayout;
 
 struct TrailSpeedLines {
-  QList<MapPolyline> lines;
-  QList<double> speeds;  // km/h per point, clamped to 0..80
+  QList<MapPolyline> lines;  // the one line of a trail without times
+  MapSegmentedLine path;     // a timed trail: its points, a colour per segment
+  QList<double> speeds;      // km/h per point, clamped to 0..80
   double lo = 0;
   double hi = 0;
 };
@@ -45,8 +46,8 @@ class ExplorerTrailDetailScreen : public QWidget {
   static double _percentile(const QList<double>& ascending, double p);
   // Blue, cyan, green, orange and red from t = 0 to 1.
   static QColor _speedColor(double t);
-  // One purple line without time stamps; else one segment per pair of timed points, coloured by
-  // its speed between the 5th and 95th percentile (at least 4 km/h apart).
+  // One purple line without time stamps; else a path over the timed points with each segment
+  // coloured by its speed between the 5th and 95th percentile (at least 4 km/h apart).
   static TrailSpeedLines _buildPolylines(const ExplorerTrail& trail);
   // The same over the trail's measured segments (trailSegments).
   static TrailSpeedLines _buildPolylines(const ExplorerTrail& trail, const QList<double>& segments);

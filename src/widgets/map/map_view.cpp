@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -458,6 +459,15 @@ void MapView::setPolylines(QList<MapPolyline> lines) {
     for (qsizetype k = 1; k < points.size(); ++k) world << geo::project(points[k], 0);
     _lineWorld << world;
   }
+  update();
+}
+
+void MapView::setSegmentedLines(QList<MapSegmentedLine> lines) {
+  _segmented = std::move(lines);
+  // One array of points per line, projected at zoom 0 as the polylines are.
+  _segmentedWorld.clear();
+  _segmentedWorld.reserve(_segmented.size());
+  for (const MapSegmentedLine& line : _segmented) _segmentedWorld << ringAtZoom0(line.points);
   update();
 }
 
@@ -1022,7 +1032,7 @@ void MapView::renderPolygonRegion(QRect region) {
 }
 
 void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
-  if (_lines.isEmpty() && _circles.isEmpty()) return;
+  if (_lines.isEmpty() && _segmented.isEmpty() && _circles.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF seen = QRectF(rect());
@@ -1062,6 +1072,30 @@ void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(screen);
+  }
+  // Each segment filled as its round-capped outline, as a two-point polyline is; the brush changes
+  // only where the colour does.
+  for (qsizetype index = 0; index < _segmented.size(); ++index) {
+    const MapSegmentedLine& line = _segmented[index];
+    const QPolygonF& world = _segmentedWorld[index];
+    const qsizetype segments = std::min(world.size() - 1, line.colors.size());
+    if (segments < 1) continue;
+    const double r = line.width / 2;
+    painter.setPen(Qt::NoPen);
+    std::optional<QColor> brush;
+    QPointF a = toScreen(world[0]);
+    for (qsizetype k = 0; k < segments; ++k) {
+      const QPointF b = toScreen(world[k + 1]);
+      if (QRectF(a, b).normalized().adjusted(-r, -r, r, r).intersects(seen)) {
+        if (brush != line.colors[k]) {
+          brush = line.colors[k];
+          painter.setBrush(*brush);
+        }
+        capsule(a, b, r, outline);
+        painter.drawConvexPolygon(outline);
+      }
+      a = b;
+    }
   }
   for (const MapCircle& circle : _circles) {
     const QPointF at = cam.toScreen(circle.center);

@@ -86,6 +86,15 @@ struct MapPolyline {
   double width = 1;  // pixels
 };
 
+// A line whose segments each take their own colour (a trail coloured by speed): the points once,
+// `colors[i]` for the segment from points[i] to points[i + 1]. Drawn as the two-point polylines
+// of the same segments would be, in the same order, after the polylines.
+struct MapSegmentedLine {
+  QList<geo::LatLng> points;
+  QList<QColor> colors;  // one per segment; a segment without a colour is not drawn
+  double width = 1;      // pixels
+};
+
 struct MapCircle {
   geo::LatLng center;
   double radiusMetres = 0;
@@ -132,6 +141,7 @@ class MapView : public QWidget {
   void setImageOverlays(QList<MapImageOverlay> overlays);
   void setPolygons(QList<MapPolygon> polygons);
   void setPolylines(QList<MapPolyline> lines);
+  void setSegmentedLines(QList<MapSegmentedLine> lines);
   void setCircles(QList<MapCircle> circles);
   // Replaces every marker; the views are owned by the map from now on.
   void setMarkers(QList<MapMarker> markers);
@@ -244,6 +254,8 @@ class MapView : public QWidget {
   QList<PreparedPolygon> _polygons;
   QList<MapPolyline> _lines;
   QList<QPolygonF> _lineWorld;  // each line's points at zoom 0, in world pixels
+  QList<MapSegmentedLine> _segmented;
+  QList<QPolygonF> _segmentedWorld;  // the same for the segmented lines
   QList<MapCircle> _circles;
   QList<MarkerEntry> _markers;
   int _pending = 0;

@@ -94,12 +94,11 @@ TEST_F(TrailDetailTest, TheLineIsColouredBySpeedBetweenItsPercentiles) {
         ExplorerTrailDetailScreen::_buildPolylines(detailWalk(6, c.stepMs));
     EXPECT_NEAR(lines.lo, c.lo, 1e-9);
     EXPECT_NEAR(lines.hi, c.hi, 1e-9);
-    ASSERT_EQ(lines.lines.size(), 5);
-    for (const MapPolyline& line : lines.lines) {
-      EXPECT_EQ(line.color, kTrailLineGreen);
-      EXPECT_EQ(line.width, 4);
-      EXPECT_EQ(line.points.size(), 2);
-    }
+    EXPECT_TRUE(lines.lines.isEmpty());
+    EXPECT_EQ(lines.path.points.size(), 6);
+    EXPECT_EQ(lines.path.width, 4);
+    ASSERT_EQ(lines.path.colors.size(), 5);
+    for (const QColor& color : lines.path.colors) EXPECT_EQ(color, kTrailLineGreen);
   }
   // A repeated time stamp carries the speed before it on.
   ExplorerTrail repeated = detailWalk(4, 79'920);
@@ -111,7 +110,8 @@ TEST_F(TrailDetailTest, TheLineIsColouredBySpeedBetweenItsPercentiles) {
   // Fewer time stamps than points: the points beyond get no line.
   ExplorerTrail shortTimes = detailWalk(5, 79'920);
   shortTimes.timestamps->resize(3);
-  EXPECT_EQ(ExplorerTrailDetailScreen::_buildPolylines(shortTimes).lines.size(), 2);
+  EXPECT_EQ(ExplorerTrailDetailScreen::_buildPolylines(shortTimes).path.colors.size(), 2);
+  EXPECT_EQ(ExplorerTrailDetailScreen::_buildPolylines(shortTimes).path.points.size(), 3);
 
   EXPECT_EQ(ExplorerTrailDetailScreen::_percentile({}, 0.5), 0);
   EXPECT_EQ(ExplorerTrailDetailScreen::_percentile({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0.95), 11);
@@ -144,6 +144,7 @@ TEST_F(TrailDetailTest, OnePointOrNoneKeepsTheStartCamera) {
   EXPECT_NEAR(screen->map()->camera().zoom, 14, 1e-9);
   EXPECT_NEAR(screen->map()->camera().center.lat, 50.1, 1e-9);
   EXPECT_TRUE(screen->speedLines().lines.isEmpty());
+  EXPECT_TRUE(screen->speedLines().path.colors.isEmpty());
 
   ExplorerTrailDetailScreen* none = open(detailWalk(0, 0));
   ASSERT_TRUE(waitUntil([&] { return ready->count() > 0; }, 5000));

@@ -433,6 +433,45 @@ TEST_F(MapViewTest, SegmentsChainedEndToEndAndApartEachLieBetweenTheirOwnPoints)
   EXPECT_EQ(shot.pixelColor(((at[5] + at[3]) / 2).toPoint()), colours[3]);
 }
 
+TEST_F(MapViewTest, ASegmentedLineDrawsThePixelsOfItsSegmentsAsTwoPointLines) {
+  // A zigzag that leaves the view and comes back, its colours repeating in runs and changing
+  // between neighbours: at each camera the same pixels as the same segments handed in one by
+  // one; segments beyond the last colour are not drawn.
+  QList<geo::LatLng> points;
+  for (int i = 0; i < 40; ++i)
+    points << geo::LatLng{50 + 0.0004 * std::sin(i * 0.7), 14.996 + 0.0002 * i + (i % 3) * 1e-5};
+  const QColor palette[] = {Qt::red, Qt::blue, QColor(0, 160, 0, 200), Qt::magenta};
+  QList<QColor> colours;
+  for (int i = 0; i + 1 < points.size(); ++i) colours << palette[(i / 3 + i % 2) % 4];
+  struct Case {
+    const char* name;
+    geo::LatLng center;
+    double zoom, rotation;
+    qsizetype coloured;  // segments given a colour
+  };
+  const Case cases[] = {{"whole", {50, 15}, 16, 0, colours.size()},
+                        {"partly outside", {50.0002, 14.999}, 18.3, 0, colours.size()},
+                        {"turned", {50, 15.001}, 17, 35, colours.size()},
+                        {"fewer colours", {50, 15}, 16.5, -20, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapSegmentedLine line{points, colours.mid(0, c.coloured), 5};
+    QList<MapPolyline> pairs;
+    for (qsizetype i = 0; i < c.coloured; ++i)
+      pairs << MapPolyline{{points[i], points[i + 1]}, colours[i], 5};
+    map.moveTo(c.center, c.zoom);
+    map.rotateTo(c.rotation);
+    map.setSegmentedLines({line});
+    const QImage segmented = settled();
+    map.setSegmentedLines({});
+    map.setPolylines(pairs);
+    const QImage separate = settled();
+    map.setPolylines({});
+    EXPECT_EQ(segmented, separate);
+    EXPECT_NE(segmented, settled());  // the line shows at all
+  }
+}
+
 TEST_F(MapViewTest, CircleSpansItsMetresAndMarkersStayUprightOnATurnedMap) {
   map.moveTo({50, 15}, 17);
   MapCircle circle;
