@@ -79,11 +79,12 @@ std::optional<QList<T>> readList(const Json& json, std::initializer_list<const c
   return out;
 }
 
-template <class T>
-Json listJson(const std::optional<QList<T>>& list) {
+// `Holder` is a std::optional or a CompactOptional of a QList.
+template <class Holder>
+Json listJson(const Holder& list) {
   if (!list) return nullptr;
   Json out = Json::array();
-  for (const T& item : *list) out.push_back(item.toJson());
+  for (const auto& item : *list) out.push_back(item.toJson());
   return out;
 }
 

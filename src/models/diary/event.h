@@ -107,18 +107,21 @@ struct EventAttachment {
   bool isImage() const { return !isVideo() && !isAudio(); }
 };
 
+// A hundred thousand of these may be held at once, so the members that are mostly missing, empty
+// or repeated (the points, the names, the lists) are CompactOptionals: 8 bytes each, and a box
+// read shares the blocks of equal names and of every empty list.
 struct Event {
   qint64 nId = 0;
   qint64 personId = 0;  // the primary person; 0 when none is given
   std::optional<QString> sNote = {};
   std::optional<EventTimestamp> dtTimeStamp = {};
-  std::optional<QString> points = {};  // the text of a decimal number
-  std::optional<QString> sPersonName = {};
+  CompactOptional<QString> points = {};  // the text of a decimal number
+  CompactOptional<QString> sPersonName = {};
   qint64 nOriginatorId = 0;  // 0: created by the system
-  std::optional<QString> sOriginatorName = {};
-  std::optional<QList<EventComment>> aComments = {};
-  std::optional<QList<EventAttachment>> aAttachments = {};
-  std::optional<QList<EventPerson>> aPersons = {};
+  CompactOptional<QString> sOriginatorName = {};
+  CompactOptional<QList<EventComment>> aComments = {};
+  CompactOptional<QList<EventAttachment>> aAttachments = {};
+  CompactOptional<QList<EventPerson>> aPersons = {};
 
   static Event fromJson(const Json& json);
   Json toJson() const;
