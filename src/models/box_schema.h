@@ -16,7 +16,7 @@
 // default when missing or null is `boxFieldOr`; a field the box never keeps (written as null, read
 // as stored) is `boxFieldWrittenAsNull`; a text field whose values many records repeat (a person's
 // name, an originator, a time zone) is `boxFieldRepeated`, which keeps one copy of each value. A
-// CompactOptional member is read and written as the std::optional it stands for. A
+// CompactOptional or CompactText member is read and written as the std::optional it stands for. A
 // double or date-time that a writer refuses is named "<Record>.<field>" in the error.
 
 #include <QDateTime>
@@ -81,11 +81,13 @@ struct IsOptional<std::optional<T>> : std::true_type {
   using Inner = T;
 };
 
-template <class T>
+// A holder that stands for a std::optional (CompactOptional, CompactText): it names the optional
+// as `Optional`, converts from it and gives it back by toOptional().
+template <class T, class = void>
 struct IsCompact : std::false_type {};
 template <class T>
-struct IsCompact<CompactOptional<T>> : std::true_type {
-  using Inner = T;
+struct IsCompact<T, std::void_t<typename T::Optional>> : std::true_type {
+  using Optional = typename T::Optional;
 };
 
 template <class T>
@@ -110,7 +112,7 @@ auto readAs(const box_fields::Fields& f, int index, const char* record) {
   using namespace box_fields;
   if constexpr (IsCompact<T>::value) {
     // Read as the std::optional it stands for.
-    return T(readAs<std::optional<typename IsCompact<T>::Inner>>(f, index, record));
+    return T(readAs<typename IsCompact<T>::Optional>(f, index, record));
   } else if constexpr (std::is_same_v<T, QString>) {
     return requiredString(f, index, record);
   } else if constexpr (std::is_same_v<T, std::optional<QString>>) {

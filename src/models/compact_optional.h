@@ -20,6 +20,7 @@ template <class T>
 class CompactOptional {
  public:
   using value_type = T;
+  using Optional = std::optional<T>;
 
   CompactOptional() = default;
   CompactOptional(std::nullopt_t) {}

@@ -282,6 +282,8 @@ CompactOptional<QString> sharedTextHolder(std::optional<QString> text) {
   const std::lock_guard<std::mutex> lock(shared.mutex);
   const auto known = shared.holders.constFind(*text);
   if (known != shared.holders.cend()) return *known;
+  // A text of static data (a literal) is copied, so every holder shares one allocated text.
+  if (!text->data_ptr().isMutable()) text = QString(text->constData(), text->size());
   CompactOptional<QString> holder(std::move(text));
   if (shared.holders.size() < kSharedTextCount) shared.holders.insert(*holder, holder);
   return holder;

@@ -106,6 +106,32 @@ std::optional<Json> primaryPersonJson(const Json& json) {
 
 }  // namespace
 
+// ---- CompactTimestamp ----
+
+CompactTimestamp::CompactTimestamp(const EventTimestamp& stamp)
+    : _date(stamp.date),
+      _timezone(box_fields::sharedTextHolder(stamp.timezone)),
+      _timezoneType(stamp.timezone_type) {}
+
+CompactTimestamp::CompactTimestamp(const std::optional<EventTimestamp>& stamp) {
+  if (stamp) *this = CompactTimestamp(*stamp);
+}
+
+EventTimestamp CompactTimestamp::operator*() const {
+  if (!_date) return {};
+  return EventTimestamp{*_date, _timezoneType, _timezone.value_or(QString())};
+}
+
+EventTimestamp CompactTimestamp::value() const {
+  if (!_date) throw std::bad_optional_access();
+  return **this;
+}
+
+std::optional<EventTimestamp> CompactTimestamp::toOptional() const {
+  if (!_date) return std::nullopt;
+  return **this;
+}
+
 // ---- EventTimestamp ----
 
 EventTimestamp EventTimestamp::fromText(const QString& date) {
