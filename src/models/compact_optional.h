@@ -5,8 +5,9 @@
 // pointer, and records holding an equal value may hold one block between them (copies share it;
 // every empty list is one block).
 //
-// The held value is read only: a change is an assignment of a new value, which leaves the other
-// records holding the old block as they were. Copies share the block (an atomic count), so a copy
+// The held value is read through const access only (a read never copies a shared block): a change
+// is an assignment of a new value or goes through edit(), either of which leaves the other records
+// holding the old block as they were. Copies share the block (an atomic count), so a copy
 // is cheap and safe across threads as a QString is.
 
 #include <QList>
@@ -32,6 +33,8 @@ class CompactOptional {
   CompactOptional(std::optional<T>&& value) {
     if (value) _block = blockOf(std::move(*value));
   }
+  CompactOptional(const char* text) requires std::is_same_v<T, QString>
+      : CompactOptional(QString::fromUtf8(text)) {}
 
   CompactOptional& operator=(std::nullopt_t) {
     _block.reset();
@@ -44,6 +47,9 @@ class CompactOptional {
   }
   CompactOptional& operator=(std::optional<T>&& value) {
     return *this = CompactOptional(std::move(value));
+  }
+  CompactOptional& operator=(const char* text) requires std::is_same_v<T, QString> {
+    return *this = CompactOptional(text);
   }
 
   bool has_value() const { return static_cast<bool>(_block); }
@@ -59,6 +65,17 @@ class CompactOptional {
     return _block ? _block->value : static_cast<T>(std::forward<U>(fallback));
   }
   void reset() { _block.reset(); }
+
+  // The value to change in place: this holder's own copy (made when the block is shared, and a
+  // default value when there is none), so no other holder sees the change.
+  T& edit() {
+    if (!_block) {
+      _block = Pointer(new Block(T()));
+    } else if (_block->ref.loadRelaxed() != 1) {
+      _block = Pointer(new Block(T(_block->value)));
+    }
+    return _block->value;
+  }
 
   std::optional<T> toOptional() const {
     return _block ? std::optional<T>(_block->value) : std::nullopt;
@@ -80,6 +97,10 @@ class CompactOptional {
   friend bool operator==(const CompactOptional& a, std::nullopt_t) { return !a._block; }
   friend bool operator==(const CompactOptional& a, const T& b) {
     return a._block && a._block->value == b;
+  }
+  friend bool operator==(const CompactOptional& a,
+                         const char* b) requires std::is_same_v<T, QString> {
+    return a._block && a._block->value == QString::fromUtf8(b);
   }
 
  private:

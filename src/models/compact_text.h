@@ -81,6 +81,9 @@ class CompactText {
   friend bool operator==(const CompactText& a, const QString& b) {
     return a._block && a._block->text() == b;
   }
+  friend bool operator==(const CompactText& a, const char* b) {
+    return a._block && a._block->text() == QString::fromUtf8(b);
+  }
 
  private:
   struct Block {

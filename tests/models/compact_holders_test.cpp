@@ -90,6 +90,18 @@ TEST(CompactHolders, AssignmentLeavesCopiesAsTheyWere) {
   EXPECT_TRUE(CompactOptional<QList<qint64>>(QList<qint64>{}) == QList<qint64>{});
   EXPECT_FALSE(CompactOptional<QList<qint64>>() == QList<qint64>{});
 
+  // Every empty list is one block: a change in place reaches only the holder it is made through.
+  CompactOptional<QList<qint64>> first(QList<qint64>{});
+  const CompactOptional<QList<qint64>> second(QList<qint64>{});
+  ASSERT_TRUE(first.sharesWith(second));
+  first.edit().append(7);
+  EXPECT_EQ(*first, QList<qint64>{7});
+  EXPECT_TRUE(second->isEmpty());
+  EXPECT_TRUE(CompactOptional<QList<qint64>>(QList<qint64>{})->isEmpty());
+  CompactOptional<QList<qint64>> none;
+  none.edit().append(1);
+  EXPECT_EQ(*none, QList<qint64>{1});
+
   CompactTimestamp stamp(EventTimestamp::fromText(QStringLiteral("2024-07-15T10:30:00Z")));
   const CompactTimestamp stampCopy = stamp;
   stamp = std::nullopt;
