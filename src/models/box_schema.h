@@ -16,6 +16,7 @@
 // default when missing or null is `boxFieldOr`; a field the box never keeps (written as null, read
 // as stored) is `boxFieldWrittenAsNull`; a text field whose values many records repeat (a person's
 // name, an originator, a time zone) is `boxFieldRepeated`, which keeps one copy of each value. A
+// CompactOptional or CompactText member is read and written as the std::optional it stands for. A
 // double or date-time that a writer refuses is named "<Record>.<field>" in the error.
 
 #include <QDateTime>
@@ -80,6 +81,15 @@ struct IsOptional<std::optional<T>> : std::true_type {
   using Inner = T;
 };
 
+// A holder that stands for a std::optional (CompactOptional, CompactText): it names the optional
+// as `Optional`, converts from it and gives it back by toOptional().
+template <class T, class = void>
+struct IsCompact : std::false_type {};
+template <class T>
+struct IsCompact<T, std::void_t<typename T::Optional>> : std::true_type {
+  using Optional = typename T::Optional;
+};
+
 template <class T>
 struct IsQList : std::false_type {};
 template <class T>
@@ -94,13 +104,16 @@ constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 template <class T>
 constexpr bool kIsRecord =
     std::is_class_v<T> && !std::is_same_v<T, QString> && !std::is_same_v<T, QDateTime> &&
-    !IsQList<T>::value && !IsOptional<T>::value;
+    !IsQList<T>::value && !IsOptional<T>::value && !IsCompact<T>::value;
 
 // The stored value of a field of type T (or none for an optional one that is missing or null).
 template <class T>
 auto readAs(const box_fields::Fields& f, int index, const char* record) {
   using namespace box_fields;
-  if constexpr (std::is_same_v<T, QString>) {
+  if constexpr (IsCompact<T>::value) {
+    // Read as the std::optional it stands for.
+    return T(readAs<typename IsCompact<T>::Optional>(f, index, record));
+  } else if constexpr (std::is_same_v<T, QString>) {
     return requiredString(f, index, record);
   } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
     return optionalString(f, index, record);
@@ -149,7 +162,9 @@ template <class T>
 qorm::Value valueOf(const T& v, const char* recordName, const char* field) {
   using namespace box_fields;
   const auto name = [recordName, field] { return std::string(recordName) + '.' + field; };
-  if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>) {
+  if constexpr (IsCompact<T>::value) {
+    return valueOf(v.toOptional(), recordName, field);
+  } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>) {
     return text(v);
   } else if constexpr (kIsInteger<T> || std::is_same_v<T, bool>) {
     return qorm::Value(v);
@@ -221,14 +236,18 @@ BoxField<R> boxFieldOr(int index, const char* name, T R::*member,
 // box_fields::sharedText, so the box keeps one copy of each repeated value.
 template <class R, class T>
 BoxField<R> boxFieldRepeated(int index, const char* name, T R::*member) {
-  static_assert(std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>,
+  static_assert(std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>> ||
+                    std::is_same_v<T, CompactOptional<QString>>,
                 "a repeated field is a text");
   BoxField<R> field = boxField(index, name, member);
   field.read = [index, member](R& r, const box_fields::Fields& f, const char* record) {
-    T value = box_schema_detail::readAs<T>(f, index, record);
     if constexpr (std::is_same_v<T, QString>) {
-      r.*member = box_fields::sharedText(std::move(value));
+      r.*member = box_fields::sharedText(box_schema_detail::readAs<QString>(f, index, record));
+    } else if constexpr (std::is_same_v<T, CompactOptional<QString>>) {
+      r.*member = box_fields::sharedTextHolder(
+          box_schema_detail::readAs<std::optional<QString>>(f, index, record));
     } else {
+      T value = box_schema_detail::readAs<T>(f, index, record);
       if (value) value = box_fields::sharedText(std::move(*value));
       r.*member = std::move(value);
     }

@@ -1,5 +1,6 @@
 #include "models/record_fields.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <mutex>
@@ -256,6 +257,7 @@ namespace {
 struct SharedTexts {
   std::mutex mutex;
   QSet<QString> texts;
+  QHash<QString, CompactOptional<QString>> holders;
 };
 SharedTexts& sharedTexts() {
   static SharedTexts shared;
@@ -273,10 +275,25 @@ QString sharedText(QString text) {
   return text;
 }
 
+CompactOptional<QString> sharedTextHolder(std::optional<QString> text) {
+  if (!text) return std::nullopt;
+  if (text->isEmpty() || text->size() > kSharedTextLength) return std::move(text);
+  SharedTexts& shared = sharedTexts();
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  const auto known = shared.holders.constFind(*text);
+  if (known != shared.holders.cend()) return *known;
+  // A text of static data (a literal) is copied, so every holder shares one allocated text.
+  if (!text->data_ptr().isMutable()) text = QString(text->constData(), text->size());
+  CompactOptional<QString> holder(std::move(text));
+  if (shared.holders.size() < kSharedTextCount) shared.holders.insert(*holder, holder);
+  return holder;
+}
+
 void forgetSharedTexts() {
   SharedTexts& shared = sharedTexts();
   const std::lock_guard<std::mutex> lock(shared.mutex);
   shared.texts.clear();
+  shared.holders.clear();
 }
 
 bool requiredBool(const Fields& fields, int index, const char* record) {

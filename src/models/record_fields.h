@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "models/compact_optional.h"
 #include "qorm/binary/binary_reader.h"
 #include "qorm/binary/binary_writer.h"
 #include "qorm/binary/value.h"
@@ -110,6 +111,9 @@ bool requiredBool(const Fields& fields, int index, const char* record);
 inline constexpr qsizetype kSharedTextLength = 64;
 inline constexpr qsizetype kSharedTextCount = 4096;
 QString sharedText(QString text);
+// The same for a text held in a CompactOptional: equal texts are one block, so a record holds
+// 8 bytes for it. None stays none.
+CompactOptional<QString> sharedTextHolder(std::optional<QString> text);
 // Forgets the shared copies (the records keep theirs): a test starts from none.
 void forgetSharedTexts();
 std::optional<bool> optionalBool(const Fields& fields, int index, const char* record);

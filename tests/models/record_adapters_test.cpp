@@ -194,7 +194,20 @@ TEST(RecordAdapters, RepeatedTextsAreSharedAndStayEachRecordsOwn) {
   EXPECT_TRUE(a->aPersons->at(0).sSurname->isSharedWith(*c->aPersons->at(0).sSurname));
   EXPECT_FALSE(a->sOriginatorName->isSharedWith(*c->sOriginatorName));
 
-  a->sOriginatorName->append(QStringLiteral(" Nová"));
+  // The records hold one block for the name and one for their empty lists.
+  EXPECT_TRUE(a->sOriginatorName.sharesWith(b->sOriginatorName));
+  Event listless = fullEvent();
+  listless.aComments = QList<EventComment>{};
+  listless.aAttachments = QList<EventAttachment>{};
+  const auto d = roundTrip(listless);
+  const auto e = roundTrip(listless);
+  EXPECT_TRUE(d->aComments.sharesWith(e->aComments));
+  EXPECT_TRUE(d->aAttachments.sharesWith(e->aAttachments));
+  EXPECT_TRUE(d->aComments->isEmpty());
+
+  // A change to one record is a new value: the record it shared the name with keeps its own.
+  a->sOriginatorName = *a->sOriginatorName + QStringLiteral(" Nová");
+  EXPECT_EQ(*a->sOriginatorName, QStringLiteral("Petra Nová"));
   EXPECT_EQ(*b->sOriginatorName, QStringLiteral("Petra"));
   EXPECT_EQ(*roundTrip(first)->sOriginatorName, QStringLiteral("Petra"));
 

@@ -79,11 +79,12 @@ std::optional<QList<T>> readList(const Json& json, std::initializer_list<const c
   return out;
 }
 
-template <class T>
-Json listJson(const std::optional<QList<T>>& list) {
+// `Holder` is a std::optional or a CompactOptional of a QList.
+template <class Holder>
+Json listJson(const Holder& list) {
   if (!list) return nullptr;
   Json out = Json::array();
-  for (const T& item : *list) out.push_back(item.toJson());
+  for (const auto& item : *list) out.push_back(item.toJson());
   return out;
 }
 
@@ -104,6 +105,32 @@ std::optional<Json> primaryPersonJson(const Json& json) {
 }
 
 }  // namespace
+
+// ---- CompactTimestamp ----
+
+CompactTimestamp::CompactTimestamp(const EventTimestamp& stamp)
+    : _date(stamp.date),
+      _timezone(box_fields::sharedTextHolder(stamp.timezone)),
+      _timezoneType(stamp.timezone_type) {}
+
+CompactTimestamp::CompactTimestamp(const std::optional<EventTimestamp>& stamp) {
+  if (stamp) *this = CompactTimestamp(*stamp);
+}
+
+EventTimestamp CompactTimestamp::operator*() const {
+  if (!_date) return {};
+  return EventTimestamp{*_date, _timezoneType, _timezone.value_or(QString())};
+}
+
+EventTimestamp CompactTimestamp::value() const {
+  if (!_date) throw std::bad_optional_access();
+  return **this;
+}
+
+std::optional<EventTimestamp> CompactTimestamp::toOptional() const {
+  if (!_date) return std::nullopt;
+  return **this;
+}
 
 // ---- EventTimestamp ----
 

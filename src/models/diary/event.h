@@ -13,6 +13,7 @@
 #include <QString>
 #include <optional>
 
+#include "models/compact_text.h"
 #include "models/record_fields.h"
 #include "qorm/registry/type_adapter.h"
 
@@ -31,6 +32,45 @@ struct EventTimestamp {
   // allowed): local time without a zone suffix, that instant (in UTC) with Z or an offset. When it
   // does not parse, the current local time. Never fails.
   QDateTime dateTime() const;
+};
+
+// An optional EventTimestamp in 24 bytes, for the hundred thousand events a box may hold: the date
+// as a CompactText, the zone's name through one shared block per name. Reading it makes an
+// EventTimestamp: operator* and toOptional return one by value, operator-> a holder of one.
+class CompactTimestamp {
+ public:
+  using Optional = std::optional<EventTimestamp>;
+
+  CompactTimestamp() = default;
+  CompactTimestamp(std::nullopt_t) {}
+  CompactTimestamp(const EventTimestamp& stamp);
+  CompactTimestamp(const std::optional<EventTimestamp>& stamp);
+
+  bool has_value() const { return _date.has_value(); }
+  explicit operator bool() const { return has_value(); }
+  void reset() { *this = CompactTimestamp(); }
+
+  // The time stamp; none reads as a default one here, as a caller that tested has_value never sees.
+  EventTimestamp operator*() const;
+  EventTimestamp value() const;
+
+  struct Arrow {
+    EventTimestamp stamp;
+    const EventTimestamp* operator->() const { return &stamp; }
+  };
+  Arrow operator->() const { return Arrow{**this}; }
+
+  std::optional<EventTimestamp> toOptional() const;
+  operator std::optional<EventTimestamp>() const { return toOptional(); }
+
+  friend bool operator==(const CompactTimestamp& a, const CompactTimestamp& b) {
+    return a._date == b._date && a._timezoneType == b._timezoneType && a._timezone == b._timezone;
+  }
+
+ private:
+  CompactText _date;  // none: no time stamp
+  CompactOptional<QString> _timezone;
+  qint64 _timezoneType = 3;
 };
 
 // One person of an event.
@@ -107,18 +147,22 @@ struct EventAttachment {
   bool isImage() const { return !isVideo() && !isAudio(); }
 };
 
+// A hundred thousand of these may be held at once, so the members that are mostly missing, empty
+// or repeated (the points, the names, the lists) are CompactOptionals: 8 bytes each, and a box
+// read shares the blocks of equal names and of every empty list. The note and the time stamp,
+// which each event has a copy of its own of, are kept as UTF-8 (CompactText, CompactTimestamp).
 struct Event {
   qint64 nId = 0;
   qint64 personId = 0;  // the primary person; 0 when none is given
-  std::optional<QString> sNote = {};
-  std::optional<EventTimestamp> dtTimeStamp = {};
-  std::optional<QString> points = {};  // the text of a decimal number
-  std::optional<QString> sPersonName = {};
+  CompactText sNote = {};
+  CompactTimestamp dtTimeStamp = {};
+  CompactOptional<QString> points = {};  // the text of a decimal number
+  CompactOptional<QString> sPersonName = {};
   qint64 nOriginatorId = 0;  // 0: created by the system
-  std::optional<QString> sOriginatorName = {};
-  std::optional<QList<EventComment>> aComments = {};
-  std::optional<QList<EventAttachment>> aAttachments = {};
-  std::optional<QList<EventPerson>> aPersons = {};
+  CompactOptional<QString> sOriginatorName = {};
+  CompactOptional<QList<EventComment>> aComments = {};
+  CompactOptional<QList<EventAttachment>> aAttachments = {};
+  CompactOptional<QList<EventPerson>> aPersons = {};
 
   static Event fromJson(const Json& json);
   Json toJson() const;

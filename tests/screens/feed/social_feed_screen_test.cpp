@@ -189,11 +189,11 @@ TEST_F(SocialFeedScreenTest, TheHeaderNamesPersonsAndTheNoteOpensAfter120Charact
   for (const char* name : {"Adam", "Bára", "Cyril", "Dana", "Eva"}) {
     EventPerson p;
     p.sName = QString::fromUtf8(name);
-    five->aPersons->append(p);
+    five->aPersons.edit().append(p);
   }
   auto three = feedScreenEvent(2);
   three->aPersons = five->aPersons->mid(0, 3);
-  (*three->aPersons)[1].sName = QStringLiteral(" ");
+  three->aPersons.edit()[1].sName = QStringLiteral(" ");
   auto blank = feedScreenEvent(3);
   blank->sNote = QString(120, u'a');
   auto longNote = feedScreenEvent(4);
@@ -246,7 +246,7 @@ TEST_F(SocialFeedScreenTest, CardsAreCentredAtMost840WideAndEveryTextFits) {
   for (const char* name : {"Anna", "Jakub"}) {
     EventPerson person;
     person.sName = QString::fromUtf8(name);
-    pair->aPersons->append(person);
+    pair->aPersons.edit().append(person);
   }
   pair->points = QStringLiteral("0.5");
   pair->sOriginatorName = QStringLiteral("Věra Vedoucí");

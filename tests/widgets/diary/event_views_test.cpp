@@ -77,7 +77,7 @@ TEST(EventAvatarLayout, IndicatorsAndPersonLabels) {
   EXPECT_EQ(buildEventPersonsLabel(Event{}), QStringLiteral("Neznámý"));
   EXPECT_EQ(buildEventPersonsLabel(withPersons(2)), QStringLiteral("Neznámý, Neznámý"));
   Event named = withPersons(1);
-  (*named.aPersons)[0].sName = QStringLiteral("Eva");
+  named.aPersons.edit()[0].sName = QStringLiteral("Eva");
   EXPECT_EQ(buildEventPersonsLabel(named), QStringLiteral("Eva"));
 }
 
