@@ -159,15 +159,11 @@ DashboardScreen::DashboardScreen(AuthProvider* auth, QWidget* parent)
         pushTo(QStringLiteral("/home/events/") + QString::number(event->nId), Event(*event));
       },
       _content->itemHost());
-  _summary = new DashboardSummaryCard(_content->itemHost());
-  _lastSync = new DashboardLastSyncText(_content->itemHost());
   _placeKarmaCards();
   // Until the first frame is out the content is the quick actions and the recent events in their
   // loading state; the stored data is read after that frame.
   _content->setItems(
       {nullptr, _quickActions, _karmaUserCard, _liveKarmaCard, _recentEvents, nullptr, nullptr});
-  _summary->hide();
-  _lastSync->hide();
   _recentEvents->setState({}, true, _reactions);
   _recentEvents->installEventFilter(this);
   _updateQuickActions();
@@ -555,6 +551,14 @@ void DashboardScreen::_updateContent() {
   _stack->setCurrentWidget(_content);
   const std::optional<int> year = registry->read<SettingsProvider>()->selectedYear();
   const DashboardContentData content = dashboardContentData(*data, year, _auth->userId());
+  // The summary and the last-sync line show only stored data: they are made with its first
+  // reading, after the first frame, instead of beside the cards that frame shows.
+  if (!_summary) {
+    _summary = new DashboardSummaryCard(_content->itemHost());
+    _lastSync = new DashboardLastSyncText(_content->itemHost());
+    _summary->hide();
+    _lastSync->hide();
+  }
   const DashboardContentList::Items& items = _content->items();
   if (items.personalStats != _personalStats || !items.summary) {
     _content->setItems({_personalStats, _quickActions, _karmaUserCard, _liveKarmaCard,

@@ -198,6 +198,36 @@ QFont CollapsibleHeaderScaffold::expandedTitleFont() {
   return font;
 }
 
+QFont CollapsibleHeaderScaffold::fittedTitleFont(QFont font, int minPixels, const QString& text,
+                                                 int available) {
+  const int largest = font.pixelSize();
+  if (largest <= minPixels) return font;
+  // Every size measured loads a font of its own (a font configuration match and a face), the
+  // most expensive part of building a page. A text's width grows about in proportion to the size:
+  // the size that proportion gives is measured first, then the ones next to it until the largest
+  // that fits is found, rather than every size on the way down from the largest.
+  const auto widthAt = [&font, &text](int pixels) {
+    font.setPixelSize(pixels);
+    return QFontMetrics(font).horizontalAdvance(text);
+  };
+  const int full = widthAt(largest);
+  if (full <= available) {
+    font.setPixelSize(largest);
+    return font;
+  }
+  // Nothing fits a line of no room (a page not laid out yet): the smallest size, unmeasured.
+  int pixels = available <= 0
+                   ? minPixels
+                   : std::clamp(int(qint64(largest) * available / full), minPixels, largest - 1);
+  if (available > 0 && widthAt(pixels) <= available) {
+    while (pixels + 1 < largest && widthAt(pixels + 1) <= available) ++pixels;
+  } else {
+    while (pixels > minPixels && widthAt(pixels) > available) --pixels;
+  }
+  font.setPixelSize(pixels);
+  return font;
+}
+
 int CollapsibleHeaderScaffold::titleTop(const QFontMetrics& metrics, int headerHeight) {
   return headerHeight - kTitleBottomPadding - metrics.height() + metrics.descent() / 2;
 }
@@ -251,12 +281,8 @@ void CollapsibleHeaderScaffold::relayout() {
   const int available = std::max(0, width() - padding.left() - padding.right());
   // A title too long for the line at its enlarged size is drawn smaller, down to its collapsed
   // size, before it is cut: a narrow window keeps "Correspondence games" whole.
-  QFont font = titleFont();
-  const int collapsedPixels = Theme::font(TextStyle::TitleLarge).pixelSize();
-  while (font.pixelSize() > collapsedPixels &&
-         QFontMetrics(font).horizontalAdvance(_titleText) > available) {
-    font.setPixelSize(font.pixelSize() - 1);
-  }
+  const QFont font = fittedTitleFont(titleFont(), Theme::font(TextStyle::TitleLarge).pixelSize(),
+                                     _titleText, available);
   _title->setFont(font);
   const QFontMetrics fm(font);
   _title->setText(fm.elidedText(_titleText, Qt::ElideRight, available));

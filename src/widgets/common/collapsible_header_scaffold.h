@@ -67,6 +67,9 @@ class CollapsibleHeaderScaffold : public QWidget {
   double titleScale() const { return 1.0 + (kExpandedTitleScale - 1.0) * (1.0 - collapse()); }
   // The title's font while the header is fully expanded, as every page first shows it.
   static QFont expandedTitleFont();
+  // `font` at the largest pixel size, from its own down to `minPixels`, at which `text` takes at
+  // most `available` pixels; `minPixels` when none does.
+  static QFont fittedTitleFont(QFont font, int minPixels, const QString& text, int available);
 
  signals:
   // The automatic back button was pressed.

@@ -14,6 +14,8 @@
 
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
+#include "providers/diary/data_provider.h"
+#include "providers/sync_provider.h"
 #include "screens/dashboard/dashboard_app_env.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "widgets/common/collapsible_header_scaffold.h"
@@ -185,6 +187,34 @@ TEST_F(DashboardLookTest, ALiveSwitchToEnglishRetranslatesEveryCard) {
     EXPECT_FALSE(after.contains(QString::fromUtf8(t.cs))) << t.cs << " stayed Czech";
     EXPECT_TRUE(after.contains(QString::fromUtf8(t.en))) << t.en;
   }
+}
+
+// The summary card and the last-sync line show stored data only: once it has been read they are
+// on the page, in its column of cards, with the camp's figures and the time of the sync.
+TEST_F(DashboardLookTest, TheSummaryAndTheLastSyncComeFilledWithTheStoredData) {
+  DashboardScreen* dashboard = signInToDemoCamp();
+  ASSERT_NE(dashboard, nullptr);
+  show(dashboard, 480, false);
+  DashboardContentList* content = dashboard->content();
+  ASSERT_TRUE(waitUntil([&] {
+    return content->items().summary && content->items().summary->isVisible() &&
+           content->items().lastSync && content->items().lastSync->isVisible();
+  }));
+  DataProvider* data = app.registry->read<DataProvider>();
+  ASSERT_TRUE(data->summary());
+  const Summary summary = data->summary()->summary;
+  ASSERT_GT(summary.nTotalEvents, 0);
+  QWidget* card = content->items().summary;
+  const QStringList texts = shownTexts(card);
+  EXPECT_TRUE(texts.contains(QString::number(summary.nTotalPersons)))
+      << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(QString::number(summary.nTotalEvents)))
+      << texts.join(u'|').toStdString();
+  EXPECT_TRUE(content->leftColumn().contains(card));
+  EXPECT_TRUE(content->leftColumn().contains(content->items().lastSync.data()));
+  EXPECT_EQ(shownTexts(content->items().lastSync),
+            QStringList{dashboardLastSyncText(sync()->lastSyncTime())});
+  EXPECT_GT(card->height(), 0);
 }
 
 TEST_F(DashboardLookTest, TheSpeedDialOpensInFullAtTheFirstPress) {

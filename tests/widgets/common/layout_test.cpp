@@ -177,6 +177,32 @@ TEST(CollapsibleHeaderScaffold, ATitleShrinksToItsCollapsedSizeBeforeItIsCut) {
   }
 }
 
+// The title's size is the one trying every size from the enlarged one down finds, for any room:
+// none (a page not laid out yet), less than the collapsed size needs, and every width up to more
+// than the enlarged size needs.
+TEST(CollapsibleHeaderScaffold, AFittedTitleTakesTheLargestSizeThatFits) {
+  const QFont expanded = CollapsibleHeaderScaffold::expandedTitleFont();
+  const int collapsed = Theme::font(TextStyle::TitleLarge).pixelSize();
+  for (const char* title : {"Correspondence games", "ORVIK - vedoucí Demo",
+                            "Korespondenční hry a jiné velmi dlouhé názvy stránek", "Ý", ""}) {
+    const QString text = QString::fromUtf8(title);
+    SCOPED_TRACE(title);
+    const int full = QFontMetrics(expanded).horizontalAdvance(text);
+    for (int available = 0; available <= full + 7; available += 3) {
+      QFont tried = expanded;
+      while (tried.pixelSize() > collapsed &&
+             QFontMetrics(tried).horizontalAdvance(text) > available) {
+        tried.setPixelSize(tried.pixelSize() - 1);
+      }
+      const QFont fitted =
+          CollapsibleHeaderScaffold::fittedTitleFont(expanded, collapsed, text, available);
+      EXPECT_EQ(fitted.pixelSize(), tried.pixelSize()) << "room " << available;
+      EXPECT_EQ(fitted.families(), expanded.families());
+      EXPECT_EQ(fitted.weight(), expanded.weight());
+    }
+  }
+}
+
 // Scrolled to its end, the content's last tile lies above the floating button, not under it.
 TEST(CollapsibleHeaderScaffold, TheLastTileScrollsClearOfTheFloatingButton) {
   auto* body = new QWidget;
