@@ -59,6 +59,7 @@ target_compile_definitions(orvik_core PUBLIC ORVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orvik_core PUBLIC
   qorm Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core nlohmann_json::nlohmann_json)
 orvik_unity(orvik_core)
+orvik_large_unity_batches(orvik_core)
 # The physics games' rigid bodies; only game_logic/physics/ includes the engine.
 find_package(box2d REQUIRED)
 target_link_libraries(orvik_core PRIVATE box2d::box2d)
@@ -218,6 +219,7 @@ add_library(orvik_ui STATIC ${ORVIK_UI_SOURCES})
 target_link_libraries(orvik_ui PUBLIC orvik_core Qt6::Widgets)
 qt_add_resources(orvik_ui orvik_assets PREFIX "/" FILES assets/logo.png)
 orvik_unity(orvik_ui)
+orvik_large_unity_batches(orvik_ui)
 # The game pictures' blur runs for every background in every rendering: unoptimised it was a fifth
 # of what the sanitized layout tests spend. Its own flags keep it out of the unity batches.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -78,7 +78,7 @@ class ServerCard : public QFrame {
 
 // "Its text form" of a member of the list: texts as they are, numbers and booleans as JSON writes
 // them, nested values as JSON; an absent or null member is the empty text.
-QString textForm(const Json& object, const char* key) {
+QString memberText(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return {};
   if (const std::optional<QString> text = json::toString(*it)) return *text;
@@ -207,7 +207,7 @@ std::optional<QList<ServerSelectionScreen::ServerEntry>> ServerSelectionScreen::
   QList<ServerEntry> entries;
   for (const Json& element : *servers) {
     if (!element.is_object()) continue;
-    ServerEntry entry{textForm(element, "name"), textForm(element, "url")};
+    ServerEntry entry{memberText(element, "name"), memberText(element, "url")};
     if (entry.url.isEmpty()) continue;
     entries.append(std::move(entry));
   }

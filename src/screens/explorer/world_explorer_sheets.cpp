@@ -167,7 +167,7 @@ QCoro::Task<void> WorldExplorerScreen::openCadastreForPoint(geo::LatLng point) {
   }
   if (answer->kind != cadastre::IdentifyAnswer::Kind::parcel) co_return;
   auto* sheet = new CadastreParcelSheet(answer->attributes);
-  const BottomSheetOptions options = sheetOptions();
+  const BottomSheetOptions options = world_explorer_sheets_detail::sheetOptions();
   const std::optional<QVariant> page = co_await showModalBottomSheet(this, sheet, options);
   // The viewer opens after the sheet has closed, and only as a web page.
   if (!page || !page->canConvert<QUrl>()) co_return;

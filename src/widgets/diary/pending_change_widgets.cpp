@@ -26,7 +26,7 @@ QString colorCss(const QColor& color) {
   return QStringLiteral("color: %1;").arg(Theme::css(color));
 }
 
-double relativeLuminance(const QColor& c) {
+double inkLuminance(const QColor& c) {
   const auto linear = [](double v) {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
   };
@@ -37,10 +37,10 @@ double relativeLuminance(const QColor& c) {
 // orange) are moved towards the scheme's text colour until they read.
 QColor readableOn(const QColor& color, const QColor& background) {
   const QColor text = Theme::instance().colors().onSurface;
-  const double back = relativeLuminance(background);
+  const double back = inkLuminance(background);
   QColor ink = color;
   for (int step = 1; step <= 10; ++step) {
-    const double l = relativeLuminance(ink);
+    const double l = inkLuminance(ink);
     if ((std::max(l, back) + 0.05) / (std::min(l, back) + 0.05) >= 4.5) break;
     ink = Theme::blend(color, text, step / 10.0);
   }

@@ -103,12 +103,9 @@ QString markerDistanceText(double metres) {
 }
 
 QColor markerColor(int index) {
-  static const QColor colors[] = {kBlue,
-                                  kGreen,
-                                  kOrange,
-                                  QColor(0x9C, 0x27, 0xB0),
-                                  QColor(0x00, 0x96, 0x88),
-                                  QColor(0xE9, 0x1E, 0x63)};
+  static const QColor colors[] = {compass_look::kBlue,      compass_look::kGreen,
+                                  compass_look::kOrange,    QColor(0x9C, 0x27, 0xB0),
+                                  QColor(0x00, 0x96, 0x88), QColor(0xE9, 0x1E, 0x63)};
   return colors[index % 6];
 }
 
@@ -116,8 +113,8 @@ double rollDegrees(double tiltX, double tiltY) { return std::atan2(tiltX, -tiltY
 
 QColor levelColor(double angle) {
   const double a = std::abs(angle);
-  if (a < 1.5) return kGreen;
-  if (a < 10) return kOrange;
+  if (a < 1.5) return compass_look::kGreen;
+  if (a < 10) return compass_look::kOrange;
   return kRedAccent;  // also not a number
 }
 
@@ -135,8 +132,8 @@ double lineLevelMarkerX(double angle, double width) {
 
 QColor bubbleColor(double tiltX, double tiltY) {
   const double g = std::sqrt(tiltX * tiltX + tiltY * tiltY);
-  if (g < 0.06) return alpha(kGreen, 180);
-  if (g < 0.2) return alpha(kOrange, 180);
+  if (g < 0.06) return alpha(compass_look::kGreen, 180);
+  if (g < 0.2) return alpha(compass_look::kOrange, 180);
   return alpha(kRed, 180);
 }
 
@@ -147,9 +144,10 @@ SatelliteQuality satelliteQuality(const std::optional<PositionFix>& fix) {
   const QString n =
       std::isfinite(accuracy) ? QString::number(std::lround(accuracy)) : QStringLiteral(" —");
   const auto text = [&n](const char* cs, const char* en) { return compassText(cs, en).arg(n); };
-  if (accuracy < 5) return {12, kGreen, text("Vynikající (±%1 m)", "Excellent (±%1 m)")};
+  if (accuracy < 5)
+    return {12, compass_look::kGreen, text("Vynikající (±%1 m)", "Excellent (±%1 m)")};
   if (accuracy < 10) return {9, kLightGreen, text("Dobrý (±%1 m)", "Good (±%1 m)")};
-  if (accuracy < 20) return {6, kOrange, text("Průměrný (±%1 m)", "Average (±%1 m)")};
+  if (accuracy < 20) return {6, compass_look::kOrange, text("Průměrný (±%1 m)", "Average (±%1 m)")};
   return {3, kRedAccent, text("Slabý (±%1 m)", "Weak (±%1 m)")};
 }
 
@@ -303,14 +301,14 @@ void BubbleLevel::paintEvent(QPaintEvent*) {
   painter.setOpacity(0.15);
   const double big = 0.88 * std::min(width(), height()) / 2.0;
   const QPointF c = QRectF(rect()).center();
-  painter.setPen(QPen(alpha(kBlue, 60), 2));
+  painter.setPen(QPen(alpha(compass_look::kBlue, 60), 2));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(c, big, big);
-  painter.setPen(QPen(alpha(kBlue, 50), 1));
+  painter.setPen(QPen(alpha(compass_look::kBlue, 50), 1));
   painter.drawLine(QPointF(c.x() - big, c.y()), QPointF(c.x() + big, c.y()));
   painter.drawLine(QPointF(c.x(), c.y() - big), QPointF(c.x(), c.y() + big));
   painter.setPen(Qt::NoPen);
-  painter.setBrush(alpha(kBlue, 80));
+  painter.setBrush(alpha(compass_look::kBlue, 80));
   painter.drawEllipse(c, 0.055 * big, 0.055 * big);
   painter.setBrush(bubbleColor(_x, _y));
   painter.drawEllipse(QPointF(c.x() + _x * 0.65 * big, c.y() - _y * 0.65 * big), 0.075 * big,

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMapPi = 3.14159265358979323846;
 constexpr double kDragSlop = 4;  // pixels a press may move and still be a tap
 constexpr int kLongPressMs = 500;
 constexpr double kFlingMinSpeed = 300;  // pixels per second
@@ -52,7 +52,7 @@ quint64 tileId(int x, int y, int z) {
 quint64 placedTileId(int x, int y, int z) { return tileId(x + (1 << 25), y, z); }
 
 QPointF rotated(QPointF p, double degrees) {
-  const double a = degrees * kPi / 180.0;
+  const double a = degrees * kMapPi / 180.0;
   const double c = std::cos(a), s = std::sin(a);
   return {p.x() * c - p.y() * s, p.x() * s + p.y() * c};
 }
@@ -220,15 +220,16 @@ void capsule(QPointF a, QPointF b, double radius, QPolygonF& outline) {
     std::array<QList<QPointF>, kMaxSteps + 1> all;
     for (int steps = 1; steps <= kMaxSteps; ++steps)
       for (int i = 0; i <= steps; ++i) {
-        const double angle = kPi * i / steps;
+        const double angle = kMapPi * i / steps;
         all[steps] << QPointF(std::sin(angle), -std::cos(angle));
       }
     return all;
   }();
-  const int steps = radius <= kTolerance
-                        ? 1
-                        : std::clamp(int(std::ceil(kPi / (2 * std::acos(1 - kTolerance / radius)))),
-                                     1, kMaxSteps);
+  const int steps =
+      radius <= kTolerance
+          ? 1
+          : std::clamp(int(std::ceil(kMapPi / (2 * std::acos(1 - kTolerance / radius)))), 1,
+                       kMaxSteps);
   QPointF along = b - a;
   const double length = std::hypot(along.x(), along.y());
   along = length > 0 ? along / length : QPointF(1, 0);
@@ -1038,7 +1039,7 @@ void MapView::paintLinesAndCircles(QPainter& painter, const geo::Camera& cam) {
   const QRectF seen = QRectF(rect());
   const double scale = std::exp2(cam.zoom);
   const QPointF centre = cam.centerPixel();
-  const double angle = cam.rotation * kPi / 180;
+  const double angle = cam.rotation * kMapPi / 180;
   const double c = std::cos(angle), s = std::sin(angle);
   const QPointF half(cam.size.width() / 2, cam.size.height() / 2);
   const auto toScreen = [&](QPointF world) {
@@ -1164,7 +1165,7 @@ void MapView::mousePressEvent(QMouseEvent* event) {
     _press = Press::rotating;
     _pressRotation = _rotation;
     const QPointF d = event->position() - QPointF(width() / 2.0, height() / 2.0);
-    _pressAngle = std::atan2(d.y(), d.x()) * 180.0 / kPi;
+    _pressAngle = std::atan2(d.y(), d.x()) * 180.0 / kMapPi;
     return;
   }
   if (event->button() != Qt::LeftButton) return;
@@ -1177,7 +1178,7 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
   if (_press == Press::rotating) {
     const QPointF d = at - QPointF(width() / 2.0, height() / 2.0);
     if (std::hypot(d.x(), d.y()) < 8) return;  // too near the middle to read an angle
-    const double angle = std::atan2(d.y(), d.x()) * 180.0 / kPi;
+    const double angle = std::atan2(d.y(), d.x()) * 180.0 / kMapPi;
     rotateTo(_pressRotation + angle - _pressAngle, CameraChangeSource::rotation);
     return;
   }
