@@ -84,13 +84,7 @@ struct FramePlace {
 class Frame {
  public:
   Frame(const Key& key, Value value) {
-    setKey(key);
-    try {
-      holdValue(std::move(value));
-    } catch (...) {
-      dropKey();
-      throw;
-    }
+    keyed(key, [&] { holdValue(std::move(value)); });
   }
   Frame(const Frame& other);
   Frame(Frame&& other) noexcept;
@@ -185,13 +179,7 @@ class Frame {
   };
 
   Frame(const Key& key, TextRef text) {
-    setKey(key);
-    try {
-      holdText(text);
-    } catch (...) {
-      dropKey();
-      throw;
-    }
+    keyed(key, [&] { holdText(text); });
   }
   // A frame read from the file. Its place is set first, while the word that the offset shares
   // with the flags holds only their initial values: set after the flags' one-byte writes, as
@@ -199,23 +187,11 @@ class Frame {
   // cache, a wait for the memory in a load, whose frames go to fresh lines one after the other.
   Frame(FramePlace place, const Key& key, TextRef text) {
     setPlace(place);
-    setKey(key);
-    try {
-      holdText(text);
-    } catch (...) {
-      dropKey();
-      throw;
-    }
+    keyed(key, [&] { holdText(text); });
   }
   Frame(FramePlace place, const Key& key, Value value) {
     setPlace(place);
-    setKey(key);
-    try {
-      holdValue(std::move(value));
-    } catch (...) {
-      dropKey();
-      throw;
-    }
+    keyed(key, [&] { holdValue(std::move(value)); });
   }
   void setPlace(FramePlace place) {
     _length = place.length;
@@ -227,6 +203,18 @@ class Frame {
   void setKey(const Key& key);
   void copyKey(const Frame& other);
   void dropKey() noexcept;
+  // Sets the key, then the payload through `hold`; a payload that cannot be held leaves no key
+  // behind.
+  template <class Hold>
+  void keyed(const Key& key, Hold&& hold) {
+    setKey(key);
+    try {
+      hold();
+    } catch (...) {
+      dropKey();
+      throw;
+    }
+  }
   std::size_t loadTextKeySize() const {
     std::uint32_t n;
     std::memcpy(&n, _key.text, sizeof n);
