@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <cmath>
 
 #include "game_logic/arcade/match3/game_match3_logic.h"
@@ -220,7 +221,9 @@ void Match3BoardView::_paintTile(QPainter& painter, int cell) {
   font.setPixelSize(std::max(6, int(tile * 0.58)));
   painter.setFont(font);
   painter.setPen(colors.onSurface);
-  painter.drawText(box, Qt::AlignCenter, emoji);
+  const QStaticText& text = _emojiText(emoji, font);
+  const QSizeF size = text.size();
+  painter.drawStaticText(box.center() - QPointF(size.width() / 2, size.height() / 2), text);
 
   // The mark of a line clearer or a bomb, 12 points in the bottom-right corner.
   const QRectF mark(box.right() - 14, box.bottom() - 14, 12, 12);
@@ -231,6 +234,21 @@ void Match3BoardView::_paintTile(QPainter& painter, int cell) {
   else if (special == GameMatch3Logic::bomb)
     paintMaterialIcon(painter, u"flare", mark, kMatch3RedAccent);
   painter.restore();
+}
+
+const QStaticText& Match3BoardView::_emojiText(const QString& emoji, const QFont& font) {
+  if (font.pixelSize() != _emojiPixelSize) {
+    _emojiTexts.clear();
+    _emojiPixelSize = font.pixelSize();
+  }
+  auto it = _emojiTexts.find(emoji);
+  if (it == _emojiTexts.end()) {
+    QStaticText text(emoji);
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), font);
+    it = _emojiTexts.insert(emoji, text);
+  }
+  return *it;
 }
 
 void Match3BoardView::mousePressEvent(QMouseEvent* event) {

@@ -5,8 +5,10 @@
 // the looks of a move (tiles shrinking away, tiles falling in, a rejected pair shaking); what
 // happens when is the plug-in's.
 
+#include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStaticText>
 #include <QStringList>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -63,6 +65,9 @@ class Match3BoardView : public QWidget {
   void _paintTile(QPainter& painter, int cell);
   // How far the frame of `cell` has come from its previous look, 0..1.
   double _frameProgress(int cell) const;
+  // Laying out a colour emoji decodes its bitmap for the glyph's bearings, at every paint of every
+  // tile: each emoji is laid out once per tile size and drawn from that layout.
+  const QStaticText& _emojiText(const QString& emoji, const QFont& font);
 
   std::function<void(int)> _onTap;
   QStringList _emojis;
@@ -81,4 +86,6 @@ class Match3BoardView : public QWidget {
   // The selection frame fades between its looks.
   QVariantAnimation _frameAnimation;
   QSet<int> _frameChanged;
+  QHash<QString, QStaticText> _emojiTexts;
+  int _emojiPixelSize = 0;
 };
