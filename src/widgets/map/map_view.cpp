@@ -740,12 +740,16 @@ void MapView::paintImageOverlays(QPainter& painter, const geo::Camera& cam) {
 }
 
 bool MapView::bakesTiles(const geo::Camera& cam) const {
-  return !_polygons.isEmpty() && cam.rotation == 0 && !bakedLayerIdentity().isEmpty();
+  // Asked on every frame: the layers are looked at, not named (naming them formats the opacity).
+  return !_polygons.isEmpty() && cam.rotation == 0 && hasBakeableLayer();
+}
+
+bool MapView::hasBakeableLayer() const {
+  return _layers.size() == 1 && _layers.first().layer.provider && _imageOverlays.isEmpty();
 }
 
 QString MapView::bakedLayerIdentity() const {
-  if (_layers.size() != 1 || !_layers.first().layer.provider || !_imageOverlays.isEmpty())
-    return {};
+  if (!hasBakeableLayer()) return {};
   const MapTileLayer& layer = _layers.first().layer;
   return QStringLiteral("%1|%2|%3|%4")
       .arg(layer.key)

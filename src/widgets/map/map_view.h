@@ -219,7 +219,10 @@ class MapView : public QWidget {
   // layer, no pictures between it and the polygons, an unturned map): a frame then lays one
   // picture, mostly opaque, instead of the tiles and then a translucent picture over them.
   bool bakesTiles(const geo::Camera& camera) const;
-  // What the baked tiles were taken from; a change makes every picture again.
+  // One tile layer with a provider and no pictures between it and the polygons.
+  bool hasBakeableLayer() const;
+  // What the baked tiles were taken from (empty when none can be); a change makes every picture
+  // again.
   QString bakedLayerIdentity() const;
   // Lays tile (x, y, z) of the base layer beneath what the picture holds; false when the tile is
   // not loaded.
