@@ -568,6 +568,48 @@ QFont Theme::font(TextStyle style) {
   return font;
 }
 
+namespace theme_restyle {
+
+// Styles `widget` anew with the application's sheet, then each widget under it, parents before
+// children.
+void restyleTree(QWidget* widget) {
+  widget->style()->polish(widget);
+  QEvent change(QEvent::StyleChange);
+  QCoreApplication::sendEvent(widget, &change);
+  QList<QPointer<QWidget>> children;
+  for (QObject* child : widget->children()) {
+    if (child->isWidgetType()) children << static_cast<QWidget*>(child);
+  }
+  for (const QPointer<QWidget>& child : children) {
+    if (child) restyleTree(child);
+  }
+}
+
+// Replaces the application's sheet under widgets that are already styled. Left to itself, Qt
+// re-polishes every widget it holds styling rules for and, from each, walks down re-polishing every
+// widget under it, so a widget ten levels deep is styled from scratch eleven times over, which was
+// most of what a switch cost. Unpolishing the application first empties the sheet's caches without
+// touching any widget, so that Qt re-polishes nothing itself; then each tree of styled widgets is
+// styled once from its top, parents before children: the order in which Qt's last polish of each
+// widget came, and so the same palettes, fonts and sizes.
+void replaceSheet(QApplication* app, const QString& sheet) {
+  QList<QPointer<QWidget>> tops;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (!widget->testAttribute(Qt::WA_StyleSheet)) continue;
+    bool underStyled = false;
+    for (QWidget* up = widget->parentWidget(); up && !underStyled; up = up->parentWidget())
+      underStyled = up->testAttribute(Qt::WA_StyleSheet);
+    if (!underStyled) tops << widget;
+  }
+  QApplication::style()->unpolish(app);
+  app->setStyleSheet(sheet);
+  for (const QPointer<QWidget>& top : tops) {
+    if (top) restyleTree(top);
+  }
+}
+
+}  // namespace theme_restyle
+
 void Theme::apply() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app || _applying) return;
@@ -613,7 +655,11 @@ void Theme::apply() {
     base.setPixelSize(14);
     QApplication::setFont(base);
   }
-  app->setStyleSheet(styleSheet(c));
+  if (app->styleSheet().isEmpty()) {
+    app->setStyleSheet(styleSheet(c));
+  } else {
+    theme_restyle::replaceSheet(app, styleSheet(c));
+  }
   // The sheet is parsed when the first widget is polished: parsed here, while the start-up may be
   // waiting, rather than inside the first window's build.
   QWidget().ensurePolished();

@@ -3,20 +3,92 @@
 
 #include <gtest/gtest.h>
 
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "l10n/app_localizations.h"
 #include "support/run_task.h"
 #include "widget_test_support.h"
+#include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/dialogs.h"
+#include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 
 using testing_support::runTask;
+
+namespace theme_switch_test {
+
+// A label that paints itself in the colour its palette holds for its text, as views drawing their
+// own content do: the sheet's colour reaches it only through the palette the sheet's polish sets.
+class PaletteSwatch : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), palette().color(foregroundRole()));
+  }
+};
+
+// A card of the sheet's kinds nested a few levels deep: a filled and a tonal button, a label of a
+// text role, a field, a label with a sheet of its own and a swatch of a text role's colour.
+QWidget* card() {
+  auto* card = new QFrame();
+  card->setProperty("role", QStringLiteral("card"));
+  auto* column = new QVBoxLayout(card);
+  auto* inner = new QWidget();
+  auto* row = new QVBoxLayout(inner);
+  row->addWidget(new QPushButton(QStringLiteral("Uložit")));
+  auto* tonal = new QPushButton(QStringLiteral("Zpět"));
+  setButtonKind(tonal, ButtonKind::tonal);
+  row->addWidget(tonal);
+  auto* caption = new QLabel(QStringLiteral("Popisek"));
+  setTextRole(caption, TextRole::secondary);
+  row->addWidget(caption);
+  row->addWidget(new QLineEdit(QStringLiteral("text")));
+  auto* own = new QLabel(QStringLiteral("Vlastní"));
+  own->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  row->addWidget(own);
+  auto* swatch = new PaletteSwatch();
+  swatch->setFixedHeight(12);
+  setTextRole(swatch, TextRole::primary);
+  row->addWidget(swatch);
+  column->addWidget(inner);
+  return card;
+}
+
+// A window of two pages, the second hidden under the first.
+std::unique_ptr<QStackedWidget> twoPages() {
+  auto stack = std::make_unique<QStackedWidget>();
+  for (int i = 0; i < 2; ++i) {
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(card());
+    column->addWidget(card());
+    stack->addWidget(page);
+  }
+  // The window shown last takes the focus: a focus ring is no part of what is compared.
+  for (QWidget* widget : stack->findChildren<QWidget*>()) widget->setFocusPolicy(Qt::NoFocus);
+  stack->resize(320, 520);
+  return stack;
+}
+
+QImage pageImage(QStackedWidget* stack, int index) {
+  stack->setCurrentIndex(index);
+  QApplication::processEvents();
+  return stack->grab().toImage();
+}
+
+}  // namespace theme_switch_test
 
 namespace {
 
@@ -73,6 +145,32 @@ TEST(ThemeSwitch, ThemeAndLanguageChangeKeepTheScreensState) {
   EXPECT_TRUE(cancelRetranslated);
   QTest::keyClick(dialogField, Qt::Key_Return);
   EXPECT_EQ(runTask(std::move(dialog)), std::optional<QString>(QStringLiteral("rozepsano")));
+}
+
+// A switch re-styles everything the application's sheet styles: the shown page, the page hidden
+// under it, and a second window, each nested widget looking as one built in the new scheme would.
+TEST(ThemeSwitch, EveryStyledWidgetLooksAsIfBuiltInTheNewScheme) {
+  using namespace theme_switch_test;
+  Theme::instance().setMode(ThemeMode::light);
+  auto first = twoPages();
+  auto second = twoPages();
+  first->show();
+  second->show();
+  pageImage(first.get(), 0);
+  pageImage(second.get(), 1);
+
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    Theme::instance().setMode(mode);
+    auto fresh = twoPages();
+    fresh->show();
+    for (int page : {0, 1}) {
+      const QImage expected = pageImage(fresh.get(), page);
+      EXPECT_EQ(pageImage(first.get(), page), expected)
+          << "the first window's page " << page << (mode == ThemeMode::dark ? " in dark" : "");
+      EXPECT_EQ(pageImage(second.get(), page), expected)
+          << "the second window's page " << page << (mode == ThemeMode::dark ? " in dark" : "");
+    }
+  }
 }
 
 TEST(ThemeSwitch, SystemModeFollowsTheDesktopsPreference) {
