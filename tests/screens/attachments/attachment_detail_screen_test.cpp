@@ -47,13 +47,21 @@ EventAttachment detailPage(qint64 id, const QString& file) {
 class AttachmentDetailScreenTest : public screen_test::ScreenWindowEnv<::testing::Test> {
  protected:
   void SetUp() override {
+    // The picture pages fetch their files from the current server: a local port nobody listens on
+    // refuses them at once, where the build's server name sent a lookup out of the machine that
+    // could still be running when the process ended.
+    _baseUrl = ApiConfig::currentBaseUrl();
+    ApiConfig::setCurrentBaseUrl(QStringLiteral("http://127.0.0.1:9"));
     openWindow();
     auto* home = new QWidget;
     home->setObjectName(QStringLiteral("home"));
     navigator->push(home, QStringLiteral("/home"));
     showWindow();
   }
-  void TearDown() override { closeWindow(); }
+  void TearDown() override {
+    closeWindow();
+    ApiConfig::setCurrentBaseUrl(_baseUrl);
+  }
 
   AttachmentDetailScreen* open(QList<EventAttachment> pages, int index,
                                AttachmentEditAction edit = {}) {
@@ -91,6 +99,9 @@ class AttachmentDetailScreenTest : public screen_test::ScreenWindowEnv<::testing
   bool fakePlayers = true;
   QList<QPointer<FakeAttachmentMediaPlayer>> players;
   QList<MediaRequest> requests;
+
+ private:
+  QString _baseUrl;
 };
 
 int labelsReading(QWidget* screen, const QString& text) {
@@ -195,12 +206,12 @@ TEST_F(AttachmentDetailScreenTest, OpeningFindsTheAttachmentElseTheFirstPage) {
 }
 
 TEST_F(AttachmentDetailScreenTest, PagingAwayPausesAndBackResumesWithoutPreparingAgain) {
-  ApiConfig::setCurrentBaseUrl(QStringLiteral("https://camp.example"));
+  ApiConfig::setCurrentBaseUrl(QStringLiteral("http://127.0.0.1:9"));
   open({detailPage(1, "clip.mp4"), detailPage(2, "a.jpg"), detailPage(3, "voice.m4a")}, 0);
   ASSERT_EQ(players.size(), 1);
   EXPECT_EQ(players[0]->prepares, 1);
   // The stream is asked for with the header, never with the token in the address.
-  EXPECT_EQ(requests[0].url.toString(), "https://camp.example/media/clip.mp4");
+  EXPECT_EQ(requests[0].url.toString(), "http://127.0.0.1:9/media/clip.mp4");
   ASSERT_EQ(requests[0].headers.size(), 1);
   EXPECT_EQ(requests[0].headers[0].second, QByteArray("Bearer a&b c"));
   EXPECT_EQ(labelsReading(screen, "Načítání videa..."), 2) << "the video and the audio page";
