@@ -1,11 +1,14 @@
 #include "widgets/dashboard/dashboard_karma_cards.h"
 
+#include <cmath>
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -257,8 +260,17 @@ void DashboardLiveKarmaCard::_rebuild() {
     QFont italic = _quote->font();
     italic.setItalic(true);
     _quote->setFont(italic);
-    // At most two lines: the label is as high as two lines of its font.
-    _quote->setMaximumHeight(QFontMetrics(italic).lineSpacing() * 2 + 16);
+    // At most two lines: the label is as high as its first two lines as they are laid out, the
+    // first holding the emoji (taller than the font's own line spacing says).
+    QTextLayout lines(QStringLiteral("😂 A") + QChar(QChar::LineSeparator) + u'A', italic);
+    lines.beginLayout();
+    qreal twoLines = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+      line.setLineWidth(1e6);
+      twoLines += line.height();
+    }
+    lines.endLayout();
+    _quote->setMaximumHeight(int(std::ceil(twoLines)) + 16);
     _quote->setStyleSheet(
         QStringLiteral("QLabel { background: rgba(0, 0, 0, 0.05); "
                        "border-radius: 8px; padding: 8px; }"));
