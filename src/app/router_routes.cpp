@@ -56,22 +56,6 @@
 
 namespace {
 
-using Args = PlaceholderScreen::Arguments;
-
-QWidget* placeholder(const QString& name, Args args = {}) {
-  return new PlaceholderScreen(name, std::move(args));
-}
-
-// A route whose screen is built with no arguments.
-AppRoute plain(const QString& path, const QString& screen, QList<AppRoute> children = {}) {
-  return AppRoute{path, [screen](const RouteState&) { return placeholder(screen); },
-                  std::move(children)};
-}
-
-QString intText(const RouteState& state, const QString& name) {
-  return QString::number(state.intParam(name));
-}
-
 // "lights-out" → "GameLightsOutScreen", "2048" → "Game2048Screen".
 QString arcadeScreenName(const QString& segment) {
   QString name = QStringLiteral("Game");

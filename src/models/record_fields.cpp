@@ -277,7 +277,7 @@ QString sharedText(QString text) {
 
 CompactOptional<QString> sharedTextHolder(std::optional<QString> text) {
   if (!text) return std::nullopt;
-  if (text->isEmpty() || text->size() > kSharedTextLength) return std::move(text);
+  if (text->isEmpty() || text->size() > kSharedTextLength) return text;
   SharedTexts& shared = sharedTexts();
   const std::lock_guard<std::mutex> lock(shared.mutex);
   const auto known = shared.holders.constFind(*text);

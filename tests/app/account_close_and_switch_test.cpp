@@ -72,7 +72,9 @@ class AccountCloseAndSwitchTest : public ::testing::Test {
   ArcadeGamePage* openMinesweeper() {
     app.window->router()->push(QStringLiteral("/home/games/minesweeper"));
     auto* page = app.waitForPage<ArcadeGamePage>();
-    if (page) EXPECT_TRUE(waitUntil([page] { return page->isStarted(); }, 30000));
+    if (page) {
+      EXPECT_TRUE(waitUntil([page] { return page->isStarted(); }, 30000));
+    }
     return page;
   }
 

@@ -275,8 +275,9 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           // clearing the local data) empties the cached copies too; the others leave them for
           // her until another account signs in.
           const Exit exit = t.GetParam();
-          if (exit == Exit::signOut || exit == Exit::serverChange || exit == Exit::clearLocalData)
+          if (exit == Exit::signOut || exit == Exit::serverChange || exit == Exit::clearLocalData) {
             EXPECT_TRUE(t.qrCachesEmpty());
+          }
         },
         [](T& t) {
           EXPECT_TRUE(t.registry()->read<QrGamesProvider>()->pendingScansForGame(1).isEmpty());

@@ -150,7 +150,9 @@ TEST(MultiplayerGameFlow, JanaTapsHerMovesEvaAnswersFromHerOwnProcessAndTheDialo
         << "col " << col;
     auto* board = dynamic_cast<PiskvorkyBoard*>(screen->boardArea()->board());
     ASSERT_TRUE(board);
-    if (col > 7) EXPECT_FALSE(board->grid().at(9, col - 8).isEmpty());  // Eva's last stone
+    if (col > 7) {
+      EXPECT_FALSE(board->grid().at(9, col - 8).isEmpty());
+    }  // Eva's last stone
     board->tapCell(7, col);
     board->tapCell(7, col);
     ASSERT_TRUE(waitUntil([&] { return !guard->canAct() && !guard->isSubmitting(); }));

@@ -221,8 +221,9 @@ TEST_F(DiaryEndpointsE2ETest, ReactionsCountPerTypeAndKnowTheUsersOwn) {
   }
   for (const devserver::RecordedRequest& request : server.requests()) {
     if (request.method == QLatin1String("POST") &&
-        request.path.startsWith(QLatin1String("/api/v2/reactions/")))
+        request.path.startsWith(QLatin1String("/api/v2/reactions/"))) {
       EXPECT_EQ(request.routeStatus, 400);
+    }
   }
   EXPECT_EQ(runTask(api->fetchReactions(id))->myType, QStringLiteral("love"));
   reactions = runTask(api->addReaction(id, QStringLiteral("haha")));

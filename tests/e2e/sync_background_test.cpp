@@ -49,7 +49,9 @@ TEST_F(BackgroundSyncTest, ASignedInUserGetsOneFullRunWithoutAYear) {
   EXPECT_EQ(local.size(), 2);
   EXPECT_TRUE(local.contains(onServer));
   for (const auto& request : server.requests()) {
-    if (request.path == QLatin1String("/data/summary")) EXPECT_TRUE(request.query.isEmpty());
+    if (request.path == QLatin1String("/data/summary")) {
+      EXPECT_TRUE(request.query.isEmpty());
+    }
   }
 }
 

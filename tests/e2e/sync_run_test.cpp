@@ -68,9 +68,12 @@ TEST_F(SyncRunTest, SendsEveryQueueInOrderThenPullsWithItsProgressTexts) {
   EXPECT_NE(database.getSummary(), nullptr);
   // The summary is asked for the year given; the events pull asks for no year.
   for (const auto& request : server.requests()) {
-    if (request.path == QLatin1String("/data/summary")) EXPECT_TRUE(request.query.contains("2026"));
-    if (request.path == QLatin1String("/api/v2/event") && request.method == QLatin1String("GET"))
+    if (request.path == QLatin1String("/data/summary")) {
+      EXPECT_TRUE(request.query.contains("2026"));
+    }
+    if (request.path == QLatin1String("/api/v2/event") && request.method == QLatin1String("GET")) {
       EXPECT_FALSE(request.query.contains(QLatin1String("nYear")));
+    }
   }
 }
 

@@ -165,14 +165,17 @@ TEST_F(SyncSessionTest, TwoUsersOnOneDeviceNeverSendEachOthersItems) {
   runTask(syncs.sync(true), 60s);
 
   for (const devserver::RecordedRequest& request : server.requests()) {
-    if (request.header("Authorization") == tokenB)
+    if (request.header("Authorization") == tokenB) {
       EXPECT_FALSE(request.body.contains("A-"))
           << request.method.toStdString() << ' ' << request.path.toStdString();
+    }
   }
   for (int i = 0; i < 3; ++i) EXPECT_EQ(serverEventCount(QStringLiteral("B-event-%1").arg(i)), 1);
   EXPECT_LE(serverEventCount(QStringLiteral("A-event-0")), 1);
   for (const devserver::RecordedRequest& request : server.requests()) {
-    if (request.body.contains("A-event-0")) EXPECT_EQ(request.header("Authorization"), tokenA);
+    if (request.body.contains("A-event-0")) {
+      EXPECT_EQ(request.header("Authorization"), tokenA);
+    }
   }
   api->onUnauthorized = nullptr;
 }
@@ -209,7 +212,9 @@ TEST_F(SyncSessionTest, AnEntryWrittenWhileTheSwitchQuestionWaitedIsNeverSentAsT
   EXPECT_EQ(serverEventCount(QStringLiteral("A-zapis")), 1);
   EXPECT_EQ(serverEventCount(QStringLiteral("B-zapis")), 0);
   for (const devserver::RecordedRequest& request : server.requests()) {
-    if (request.body.contains("A-zapis")) EXPECT_EQ(request.header("Authorization"), tokenA);
+    if (request.body.contains("A-zapis")) {
+      EXPECT_EQ(request.header("Authorization"), tokenA);
+    }
   }
   ASSERT_EQ(database.getPendingEvents().size(), 1);
   EXPECT_EQ(database.getPendingEvents().front()->ownerUserId, u"8");

@@ -167,7 +167,7 @@ TEST_F(RouterTest, BuildersMayMakeTheirPageInTheNavigator) {
 TEST_F(RouterTest, LocationsWithoutARouteGoToTheExceptionHandler) {
   make();
   router->go(QStringLiteral("/home"));
-  for (const QString location :
+  for (const QString& location :
        {QStringLiteral("/home/nowhere"), QStringLiteral("/elsewhere"),
         QStringLiteral("orvik://event/12"), QStringLiteral("/home/events/1/x")}) {
     router->go(location);
@@ -444,9 +444,10 @@ TEST_F(RouteTableTest, EveryArcadeGameHasItsScreen) {
     if (hasArcadeGame(segment)) {
       // A game built into this version opens its own page.
       EXPECT_EQ(page, nullptr) << segment.toStdString();
-      if (makeArcadeGamePlugin(segment))
+      if (makeArcadeGamePlugin(segment)) {
         EXPECT_NE(qobject_cast<ArcadeGamePage*>(navigator.topPage()), nullptr)
             << segment.toStdString();
+      }
       EXPECT_EQ(navigator.pages().size(), 3);
       continue;
     }

@@ -158,7 +158,9 @@ std::optional<GameSession> playUno(Client& client, qint64 session, int* plays) {
     EXPECT_FALSE(board->hands.revealed) << "turn " << turn;
     EXPECT_EQ(board->hands.counts.size(), now->participants.size() - 1);
     for (const GameParticipant& other : now->participants) {
-      if (other.sRole != role) EXPECT_TRUE(board->hands.countOf(other.sRole)) << "turn " << turn;
+      if (other.sRole != role) {
+        EXPECT_TRUE(board->hands.countOf(other.sRole)) << "turn " << turn;
+      }
     }
     if (finished(*now)) return now;
     const std::optional<UnoCard> top = board->topDiscard();

@@ -97,7 +97,9 @@ TEST(Box, FailedAppendLeavesTheFileAsItWasAndRestoresTheIndex) {
     EXPECT_THROW(box->putAll({{1, Value("lost")}, {2, Value("lost too")}}), FileError) << c.name;
     EXPECT_EQ(*box->get(1), Value("kept")) << c.name;
     EXPECT_FALSE(box->containsKey(2)) << c.name;
-    if (!c.truncateFails) EXPECT_EQ(readBytes(f.boxPath("faults")), before) << c.name;
+    if (!c.truncateFails) {
+      EXPECT_EQ(readBytes(f.boxPath("faults")), before) << c.name;
+    }
     // Events: the batch's two, then the undo of both.
     ASSERT_EQ(events.size(), 4u) << c.name;
     EXPECT_EQ(events[2].value, Value("kept"));

@@ -19,7 +19,9 @@ TEST(ChunkMemory, HugeChunksAreAlignedAndWritable) {
     void* chunk = allocateChunk(bytes);
     const auto address = reinterpret_cast<std::uintptr_t>(chunk);
     EXPECT_EQ(address % kChunkAlignment, 0u) << bytes;
-    if (bytes >= kHugeChunkBytes) EXPECT_EQ(address % kHugeChunkBytes, 0u) << bytes;
+    if (bytes >= kHugeChunkBytes) {
+      EXPECT_EQ(address % kHugeChunkBytes, 0u) << bytes;
+    }
     std::memset(chunk, 0x5A, bytes);
     EXPECT_EQ(static_cast<unsigned char*>(chunk)[bytes - 1], 0x5A);
     releaseChunk(chunk, bytes);

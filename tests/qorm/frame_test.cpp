@@ -128,7 +128,9 @@ TEST(Frame, ReadFramesKnowTheirPlaceWhateverTheyHold) {
     EXPECT_EQ(read.isDeleted(), written[i].isDeleted()) << i;
     EXPECT_FALSE(read.isLazy() || read.inBatch()) << i;
     EXPECT_EQ(read.linkSlots() == 0, read.isDeleted()) << i;
-    if (!read.isDeleted()) EXPECT_EQ(read.value(), written[i].value()) << i;
+    if (!read.isDeleted()) {
+      EXPECT_EQ(read.value(), written[i].value()) << i;
+    }
     read.setOffset(offset + 1000);
     EXPECT_EQ(read.offset(), offset + 1000) << i;
     EXPECT_EQ(read.length(), std::optional<std::int64_t>(length)) << i;

@@ -287,7 +287,9 @@ TEST(Keystore, ClearAndUndoMakeEventValuesOnlyForListeners) {
       }
       DeferredQueue::instance().drain();
       EXPECT_EQ(old->heldText() == nullptr, listening) << name;
-      if (operation == Operation::undo) EXPECT_EQ(added->heldText() == nullptr, listening) << name;
+      if (operation == Operation::undo) {
+        EXPECT_EQ(added->heldText() == nullptr, listening) << name;
+      }
       if (!listening) {
         EXPECT_TRUE(events.empty()) << name;
         continue;

@@ -39,7 +39,9 @@ TEST(IndexableSkipList, AgreesWithAnOrderedMapAndKeepsSpansExact) {
       model[key] = value;
     }
     ASSERT_EQ(list.length(), model.size());
-    if (step % 997 == 0) ASSERT_TRUE(list.verify()) << "step " << step;
+    if (step % 997 == 0) {
+      ASSERT_TRUE(list.verify()) << "step " << step;
+    }
   }
   ASSERT_TRUE(list.verify());
   auto it = model.begin();

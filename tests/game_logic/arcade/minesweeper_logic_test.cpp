@@ -88,7 +88,9 @@ TEST_F(MinesweeperLogicTest, TheFirstUncoverIsNeverAMineAndAlwaysOpensAnArea) {
         }
       ASSERT_EQ(game.cell(row, col).neighborMines, 0);
       ASSERT_GE(game.uncoveredSafe(), block);
-      if (seed % 4 == 0) ASSERT_EQ(block, 4);
+      if (seed % 4 == 0) {
+        ASSERT_EQ(block, 4);
+      }
       // Every safe cell holds its true count.
       for (int r = 0; r < v.rows; ++r)
         for (int c = 0; c < v.cols; ++c) {
@@ -172,7 +174,9 @@ TEST_F(MinesweeperLogicTest, ChordTable) {
     MinesweeperGame game = field(c.picture);
     const MinesweeperGame before = game;
     EXPECT_EQ(game.chord(c.row, c.col), c.performed);
-    if (!c.performed) EXPECT_EQ(game, before);
+    if (!c.performed) {
+      EXPECT_EQ(game, before);
+    }
     EXPECT_EQ(game.isGameOver(), c.lost);
     EXPECT_EQ(game.isWon(), c.won);
     for (const auto& [r, col] : c.uncovered) EXPECT_TRUE(game.cell(r, col).isUncovered) << r << col;

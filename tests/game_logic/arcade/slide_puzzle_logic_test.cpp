@@ -66,7 +66,9 @@ TEST(SlidePuzzleLogic, AThousandScramblesNeverStepBackAndCanAllBeSolved) {
         const int dr = std::abs(path[i] / n - path[i - 1] / n);
         const int dc = std::abs(path[i] % n - path[i - 1] % n);
         ASSERT_EQ(dr + dc, 1) << "seed " << seed << " step " << i;
-        if (i >= 2) ASSERT_NE(path[i], path[i - 2]) << "seed " << seed << " step " << i;
+        if (i >= 2) {
+          ASSERT_NE(path[i], path[i - 2]) << "seed " << seed << " step " << i;
+        }
       }
       const GameSlidePuzzleLogic game =
           GameSlidePuzzleLogic::create(variant, QStringLiteral("pes.png"), gameRandom);

@@ -95,7 +95,7 @@ TEST_F(SudokuLogicTest, DifficultiesAreLookedUpByIdAndUnknownIdsPlayMedium) {
   EXPECT_EQ(pictures.givens, 28);
   EXPECT_TRUE(pictures.useImages);
   EXPECT_EQ(pictures.label, QStringLiteral("Obrázky – Těžké"));
-  for (const QString id : {QString(), QStringLiteral("nightmare")}) {
+  for (const QString& id : {QString(), QStringLiteral("nightmare")}) {
     const SudokuDifficulty& d = SudokuDifficulty::byId(id);
     EXPECT_EQ(d.id, QStringLiteral("medium"));
     EXPECT_EQ(d.givens, 36);
@@ -120,7 +120,9 @@ TEST_F(SudokuLogicTest, EveryPuzzleHasOneSolutionTheSameQqwingFinds) {
       ASSERT_GE(filled(game.puzzle), difficulty.givens);
       if (filled(game.puzzle) == difficulty.givens) ++atGivens;
       for (int i = 0; i < 81; ++i)
-        if (game.puzzle[i] != 0) ASSERT_EQ(game.puzzle[i], game.solution[i]);
+        if (game.puzzle[i] != 0) {
+          ASSERT_EQ(game.puzzle[i], game.solution[i]);
+        }
       EXPECT_EQ(game.grid, game.puzzle);
       puzzles << oneLine(game.puzzle);
       solutions << oneLine(game.solution);

@@ -193,7 +193,9 @@ TEST_F(ChatRecordsTest, FramesInBecomeTheirEventOrNothing) {
     SCOPED_TRACE(c.frame);
     const std::optional<ChatSocketEvent> event = readChatFrame(QString::fromUtf8(c.frame));
     ASSERT_EQ(event.has_value(), c.event.has_value());
-    if (event) EXPECT_EQ(event->index(), *c.event);
+    if (event) {
+      EXPECT_EQ(event->index(), *c.event);
+    }
   }
   const auto error = readChatFrame(QStringLiteral(R"({"type":"error"})"));
   EXPECT_EQ(std::get<ChatErrorEvent>(*error).error, QString());

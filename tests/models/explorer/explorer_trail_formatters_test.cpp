@@ -36,7 +36,9 @@ void expectNearOpt(const std::optional<double>& actual, std::optional<double> ex
                    const char* what) {
   SCOPED_TRACE(what);
   ASSERT_EQ(actual.has_value(), expected.has_value());
-  if (expected) EXPECT_NEAR(*actual, *expected, 1e-9);
+  if (expected) {
+    EXPECT_NEAR(*actual, *expected, 1e-9);
+  }
 }
 
 void expectProfile(const TrailProfile& actual, const TrailProfile& expected, const char* what) {

@@ -201,7 +201,9 @@ TEST(SystemPositionSource, TheLastKnownPosition) {
     }
     const std::optional<PositionFix> last = runTask(source->lastKnownPosition());
     ASSERT_EQ(last.has_value(), c.latitude.has_value()) << c.name;
-    if (last) EXPECT_NEAR(last->latitude, *c.latitude, 1e-6) << c.name;
+    if (last) {
+      EXPECT_NEAR(last->latitude, *c.latitude, 1e-6) << c.name;
+    }
   }
 }
 

@@ -43,7 +43,9 @@ class ExplorerTrailProviderTest : public ::testing::Test {
       at.timestamp = start.toMSecsSinceEpoch() + i * 60'000;
       runTask(service.appendPoint(trail, 49.0 + i * 0.001, 16.0, at));
     }
-    if (finished) EXPECT_TRUE(runTask(service.finalizeTrail(trail, start.addSecs(120))));
+    if (finished) {
+      EXPECT_TRUE(runTask(service.finalizeTrail(trail, start.addSecs(120))));
+    }
     return trail;
   }
 

@@ -270,7 +270,9 @@ TEST_F(WorldExplorerTest, TheAccuracyRuleReadAtEveryFix) {
     // Scored or not, the position moves.
     ASSERT_TRUE(explorer->currentPosition());
     EXPECT_EQ(*explorer->currentPosition(), at);
-    if (!c.scored) EXPECT_EQ(explorer->lastRejectedGpsAccuracy(), c.accuracy);
+    if (!c.scored) {
+      EXPECT_EQ(explorer->lastRejectedGpsAccuracy(), c.accuracy);
+    }
   }
   EXPECT_TRUE(printed.contains(
       QStringLiteral("[Explorer] GPS ignored for scoring: accuracy=±100m limit=±60m")));

@@ -251,7 +251,9 @@ TEST_F(AttachmentsScreenTest, StatesFollowTheLoadAndTheOfflineCopy) {
     if (c.view == AttachmentsScreen::View::error) {
       EXPECT_EQ(screen->errorText(), QString("Nepodařilo se načíst přílohy"));
     }
-    if (c.title.endsWith("(offline)")) EXPECT_TRUE(screen->offlineBanner()->isVisibleTo(screen));
+    if (c.title.endsWith("(offline)")) {
+      EXPECT_TRUE(screen->offlineBanner()->isVisibleTo(screen));
+    }
   }
 
   // Pulling the offline copy down runs the full load, which reaches the server again.
@@ -335,7 +337,9 @@ TEST_F(AttachmentsScreenTest, AVideoShowsItsProgressAndAFailureClosesTheDialog) 
     world.release("upload");
     runTask(std::move(flow));
     EXPECT_EQ(qobject_cast<VideoUploadProgressDialog*>(overlay()), nullptr);
-    if (fails) EXPECT_EQ(snackBarText(), "Chyba při nahrávání videa: boom");
+    if (fails) {
+      EXPECT_EQ(snackBarText(), "Chyba při nahrávání videa: boom");
+    }
   }
   EXPECT_EQ(world.uploads, (QList<std::pair<qint64, QString>>{{5, "video:foto.png"}}));
 }

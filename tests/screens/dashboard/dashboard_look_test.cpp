@@ -87,7 +87,9 @@ TEST_F(DashboardLookTest, EachHeaderActionIsItsOwnButtonAndReactsWhereDrawn) {
         EXPECT_GE(r.height(), 40);
         EXPECT_TRUE(window()->rect().contains(r));
         EXPECT_FALSE(r.intersects(title)) << "the title runs under the action";
-        if (i > 0) EXPECT_GE(r.left(), inWindow(buttons[i - 1]).right() + 1) << "overlap";
+        if (i > 0) {
+          EXPECT_GE(r.left(), inWindow(buttons[i - 1]).right() + 1) << "overlap";
+        }
       }
 
       for (int i = 0; i < buttons.size(); ++i) {
@@ -133,7 +135,9 @@ TEST_F(DashboardLookTest, NarrowTheCardsTakeTheWholeWidthWideTheyFormTwoColumns)
   EXPECT_TRUE(content->rightColumn().isEmpty());
   const int full = content->width() - 32;
   for (QWidget* card : content->leftColumn()) {
-    if (card->isVisible()) EXPECT_EQ(card->width(), full) << card->objectName().toStdString();
+    if (card->isVisible()) {
+      EXPECT_EQ(card->width(), full) << card->objectName().toStdString();
+    }
   }
   show(dashboard, 1300, false);
   EXPECT_TRUE(content->isWide());

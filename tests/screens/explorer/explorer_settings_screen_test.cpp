@@ -303,7 +303,9 @@ TEST_F(ExplorerSettingsScreenTest, TheOfflineEstimateCountsTilesAndRefusesMoreTh
         Case{30, 8, 17, "Odhadovaný počet dlaždic: ~126774 (~4952 MB)", "8–17", true}}) {
     SCOPED_TRACE(c.zoom);
     screen->setDownloadArea(c.km, c.lo, c.hi);
-    if (c.estimate) EXPECT_EQ(screen->estimateLabel()->text(), QString::fromUtf8(c.estimate));
+    if (c.estimate) {
+      EXPECT_EQ(screen->estimateLabel()->text(), QString::fromUtf8(c.estimate));
+    }
     EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("explorerDownloadZoom"))->text(),
               QString::fromUtf8(c.zoom));
     EXPECT_EQ(

@@ -140,7 +140,9 @@ TEST_F(ExplorerPoiScreenTest, FarZoomsHintOrStaySilentAndAnEmptyAreaSaysSo) {
     advance(1000ms);
     EXPECT_TRUE(waitFor([&] { return snackText() == QString::fromUtf8(c.snack); }))
         << c.zoom << ": " << snackText().toStdString();
-    if (*c.snack) EXPECT_EQ(snackDuration(), 2000ms) << c.zoom;
+    if (*c.snack) {
+      EXPECT_EQ(snackDuration(), 2000ms) << c.zoom;
+    }
     EXPECT_EQ(overpassRequests(), 1) << c.zoom;
   }
   // Far from every canned node, at zoom 12: asked, and nothing there.

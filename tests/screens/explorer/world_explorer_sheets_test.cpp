@@ -256,9 +256,10 @@ TEST(ExplorerCellSheet, ShowsTheChipsAndTheLastVisitTheDetailCallsFor) {
     EXPECT_EQ(explored->text(), QStringLiteral("Objeveno 1.7.2024 9:05"));
     auto* last = sheet.findChild<QLabel*>(QStringLiteral("cellLastVisit"));
     EXPECT_EQ(last != nullptr, c.lastVisit);
-    if (last)
+    if (last) {
       EXPECT_EQ(last->text(),
                 QStringLiteral("Naposledy: ") + map_sheets::shortDate(detail.lastVisitedAt));
+    }
   }
 }
 

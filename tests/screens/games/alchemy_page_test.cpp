@@ -244,8 +244,9 @@ TEST_F(AlchemyPageTest, OpeningReconcilesTheTwoCopies) {
     EXPECT_EQ(pushes(), c.pushes) << c.name;
     EXPECT_FALSE(page->isServerSyncPending()) << c.name;
     EXPECT_EQ(onServer().stateJson, c.serverAfter) << c.name;
-    if (c.pushes == 0 && c.shown != c.local && c.local.startsWith(u'['))
+    if (c.pushes == 0 && c.shown != c.local && c.local.startsWith(u'[')) {
       EXPECT_EQ(local()->stateJson, c.shown) << c.name << ": adopted and kept here";
+    }
     leave();
   }
 }

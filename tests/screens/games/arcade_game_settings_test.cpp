@@ -113,7 +113,9 @@ class ArcadeGameSettingsTest : public testing_support::GamePageTest {
     if (setUp) setUp(*game);
     auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
     navigator->push(page, QStringLiteral("/home/games/counter"));
-    if (awaitStart) EXPECT_TRUE(waitUntil([page] { return page->isStarted(); }));
+    if (awaitStart) {
+      EXPECT_TRUE(waitUntil([page] { return page->isStarted(); }));
+    }
     return page;
   }
   void resize(int width, int height) {

@@ -66,7 +66,9 @@ TEST_F(BingoPageTest, ThreeErrorsInNinetyFiveSecondsScore720AndTheWinIsStored) {
       EXPECT_EQ(game->game()->drawCountdown(), 2);
     }
     game->tapCell(int(cell));
-    if (!game->game()->isWon()) EXPECT_EQ(game->game()->drawCountdown(), 3);
+    if (!game->game()->isWon()) {
+      EXPECT_EQ(game->game()->drawCountdown(), 3);
+    }
   }
   EXPECT_EQ(game->game()->marked().size(), 16);
   ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));

@@ -64,9 +64,15 @@ TEST(JigsawBoardPainter, APieceShowsItsOwnPartInsideItsOutlineOnly) {
                  {game.bottomEdge(r, c), {60, 108}, {60, 92}},
                  {game.leftEdge(r, c), {12, 60}, {28, 60}}};
     for (const auto& side : sides) {
-      if (side.edge == 1) EXPECT_GT(box.pixelColor(side.out).alpha(), 0) << piece;
-      if (side.edge == -1) EXPECT_EQ(box.pixelColor(side.in).alpha(), 0) << piece;
-      if (side.edge == 0) EXPECT_EQ(box.pixelColor(side.out).alpha(), 0) << piece;
+      if (side.edge == 1) {
+        EXPECT_GT(box.pixelColor(side.out).alpha(), 0) << piece;
+      }
+      if (side.edge == -1) {
+        EXPECT_EQ(box.pixelColor(side.in).alpha(), 0) << piece;
+      }
+      if (side.edge == 0) {
+        EXPECT_EQ(box.pixelColor(side.out).alpha(), 0) << piece;
+      }
     }
   }
 }

@@ -77,7 +77,9 @@ class QrDebugScreenTest : public screen_test::ScreenWindowEnv<::testing::Test> {
   QrDebugScreen* openGame(qint64 id) {
     router->push(QStringLiteral("/home/qr-debug/") + QString::number(id));
     auto* screen = qobject_cast<QrDebugScreen*>(navigator->topPage());
-    if (screen) EXPECT_TRUE(screen_test::waitFor([&] { return !screen->isLoading(); }));
+    if (screen) {
+      EXPECT_TRUE(screen_test::waitFor([&] { return !screen->isLoading(); }));
+    }
     return screen;
   }
 

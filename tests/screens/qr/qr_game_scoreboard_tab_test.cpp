@@ -223,9 +223,12 @@ TEST_F(QrScoreboardTabTest, ThePaintedRowsCarryTheMedalsTextsAndTeamColours) {
     painted << trace.words().join(u'|');
     // The points end at the right, the name starts after the circle.
     for (const paint::TextTrace::Text& text : trace.texts()) {
-      if (text.text.endsWith(QStringLiteral(" b.")))
+      if (text.text.endsWith(QStringLiteral(" b."))) {
         EXPECT_GT(text.at.x(), option.rect.width() / 2);
-      if (text.text.contains(QStringLiteral("Nová"))) EXPECT_LT(text.at.x(), 100);
+      }
+      if (text.text.contains(QStringLiteral("Nová"))) {
+        EXPECT_LT(text.at.x(), 100);
+      }
     }
   }
   EXPECT_EQ(painted,

@@ -83,7 +83,9 @@ TEST_F(CreativeGameEndpointsTest, NotFoundIsEmptyForTheListAndSummaryAndEveryOth
         const QList<CreativeGame> games = co_await api->fetchCreativeGames();
         *count = games.size();
       }(client.api.get(), &count));
-      if (got == "value") EXPECT_EQ(client.server.requests().last().query, u"scope=my");
+      if (got == "value") {
+        EXPECT_EQ(client.server.requests().last().query, u"scope=my");
+      }
     } else {
       got = outcome([](ApiService* api, qint64* count) -> QCoro::Task<void> {
         const CreativeGameSummary summary = co_await api->fetchCreativeGameSummary();
@@ -91,7 +93,9 @@ TEST_F(CreativeGameEndpointsTest, NotFoundIsEmptyForTheListAndSummaryAndEveryOth
       }(client.api.get(), &count));
     }
     EXPECT_EQ(got, c.expected);
-    if (got == "value") EXPECT_EQ(count, c.count);
+    if (got == "value") {
+      EXPECT_EQ(count, c.count);
+    }
   }
   // The other calls take "not found" as the failure it is.
   client.server.scriptNext(Method::Post, QStringLiteral("/api/v2/creative-games/5/join"),

@@ -54,7 +54,9 @@ TEST(AttachmentEventChoiceTest, NewestFirstWithUndatedEventsLastInTheirOrder) {
       continue;
     }
     EXPECT_FALSE(undatedSeen) << "a dated event after an undated one";
-    if (i > 0) EXPECT_GE(sorted[i - 1].dtTimeStamp->dateTime(), sorted[i].dtTimeStamp->dateTime());
+    if (i > 0) {
+      EXPECT_GE(sorted[i - 1].dtTimeStamp->dateTime(), sorted[i].dtTimeStamp->dateTime());
+    }
   }
 }
 

@@ -216,7 +216,9 @@ TEST_F(FileLogTest, ALineCarriesItsOwnerWhenItHasOne) {
     SCOPED_TRACE(c.line);
     const auto entry = FileLogEntry::tryParse(QString::fromUtf8(c.line));
     ASSERT_EQ(entry.has_value(), c.parses);
-    if (entry) EXPECT_EQ(entry->owner, c.owner);
+    if (entry) {
+      EXPECT_EQ(entry->owner, c.owner);
+    }
   }
 }
 

@@ -113,8 +113,9 @@ TEST_F(ExplorerTrailServiceTest, AFinishedTrailIsKeptWithThreePointsOverFiveWhol
     EXPECT_EQ(runTask(service.finalizeTrail(trail, kServiceTrailStart.addMSecs(c.durationMs))),
               c.kept);
     EXPECT_EQ(box()->values().size(), c.kept ? 1u : 0u);
-    if (c.kept)
+    if (c.kept) {
       EXPECT_EQ(box()->values().front()->endedAt, kServiceTrailStart.addMSecs(c.durationMs));
+    }
   }
 }
 
@@ -167,7 +168,9 @@ TEST_F(ExplorerTrailServiceTest, RecoveryJudgesATrailByItsPointsWhateverTheirDat
     EXPECT_EQ(counts.discarded, c.kept ? 0 : 1);
     const auto left = service.getCompleted();
     ASSERT_EQ(left.size(), c.kept ? 1 : 0);
-    if (c.kept) EXPECT_EQ(left[0]->endedAt, kServiceTrailStart.addMSecs((c.points - 1) * c.stepMs));
+    if (c.kept) {
+      EXPECT_EQ(left[0]->endedAt, kServiceTrailStart.addMSecs((c.points - 1) * c.stepMs));
+    }
   }
 }
 

@@ -56,8 +56,12 @@ TEST(MeasureElevation, SamplingKeepsTheLastPointAndAtMostOneHundredAndOne) {
     ASSERT_EQ(indices.size(), c.sent) << c.count;
     EXPECT_EQ(indices.first(), 0);
     EXPECT_EQ(indices.last(), c.count - 1) << c.count;
-    if (c.secondIndex >= 0) EXPECT_EQ(indices[1], c.secondIndex) << c.count;
-    if (c.beforeLast >= 0) EXPECT_EQ(indices[indices.size() - 2], c.beforeLast) << c.count;
+    if (c.secondIndex >= 0) {
+      EXPECT_EQ(indices[1], c.secondIndex) << c.count;
+    }
+    if (c.beforeLast >= 0) {
+      EXPECT_EQ(indices[indices.size() - 2], c.beforeLast) << c.count;
+    }
     EXPECT_LE(indices.size(), kMaxSampled);
   }
   EXPECT_TRUE(sampledIndices(0).isEmpty());

@@ -70,7 +70,9 @@ TEST(CadastreLookup, AnswersAreReadAsAParcelNoneOrAFailure) {
     SCOPED_TRACE(c.name);
     const cadastre::IdentifyAnswer answer = cadastre::readIdentifyAnswer(c.data);
     EXPECT_EQ(answer.kind, c.kind);
-    if (c.kind == Kind::parcel) EXPECT_EQ(answer.attributes, parcel);
+    if (c.kind == Kind::parcel) {
+      EXPECT_EQ(answer.attributes, parcel);
+    }
   }
 }
 

@@ -69,13 +69,15 @@ class StandInHiddenHands : public ::testing::TestWithParam<const char*> {
         const bool shown = showdown && !board["folded"].value(role, false);
         if (role == viewer.role || shown) {
           EXPECT_TRUE(hand.is_array()) << where << " " << role;
-          if (countsNow && own.contains(role))
+          if (countsNow && own.contains(role)) {
             EXPECT_EQ(hand, own.at(role)) << where << " " << role;
+          }
           continue;
         }
         ASSERT_TRUE(hand.is_number_integer()) << where << " " << role << ": " << hand.dump();
-        if (countsNow && own.contains(role))
+        if (countsNow && own.contains(role)) {
           EXPECT_EQ(hand.get<size_t>(), own.at(role).size()) << where << " " << role;
+        }
       }
       if (GetParam() == std::string("uno") || showdown) continue;
       // One card of a kind: another's card is nowhere in the board. A poker table's last hand

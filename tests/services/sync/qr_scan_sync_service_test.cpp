@@ -206,7 +206,9 @@ TEST_F(QrScanSyncTest, AChainScanIsQueuedOnlyWhileTheClocksAgree) {
         runTask(holder.handleOfflineScan(QStringLiteral("A"), true, 5, std::nullopt, std::nullopt));
     if (c.queued) ++queued;
     EXPECT_EQ(refused.has_value(), !c.queued);
-    if (!c.queued) EXPECT_EQ(*refused, std::chrono::seconds(301));
+    if (!c.queued) {
+      EXPECT_EQ(*refused, std::chrono::seconds(301));
+    }
     EXPECT_EQ(holder.pendingCountForGame(5), queued);
   }
   const int asked =

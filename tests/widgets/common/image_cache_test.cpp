@@ -103,7 +103,9 @@ TEST_F(ImageCacheTest, EntryLimitKeepsTheMostRecentlyUsedThroughStoresAndClears)
       ASSERT_TRUE(cache.store(url(name.toUtf8().constData()), bytes));
       clock.advanceMs(1000);
     }
-    if (!c.read.isEmpty()) EXPECT_TRUE(cache.cached(url(c.read.toUtf8().constData())));
+    if (!c.read.isEmpty()) {
+      EXPECT_TRUE(cache.cached(url(c.read.toUtf8().constData())));
+    }
     if (c.clearFirst) cache.clear();
     for (const QString& name : c.after)
       ASSERT_TRUE(cache.store(url(name.toUtf8().constData()), bytes));

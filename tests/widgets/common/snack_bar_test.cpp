@@ -83,7 +83,9 @@ TEST_F(SnackBarTest, NetworkSnackBarIsRedWithTheDescribedError) {
   EXPECT_EQ(bar->options().icon, QStringLiteral("wifi_off"));
   EXPECT_EQ(bar->options().iconSize, 18);
   for (auto* label : bar->findChildren<QLabel*>()) {
-    if (label->text() == bar->text()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    if (label->text() == bar->text()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
   }
   // The plain variant follows the scheme.
   SnackBar* plain = showSnackBar(&window, QStringLiteral("ok"));

@@ -62,11 +62,11 @@ class UpdateBannerTest : public ::testing::Test {
     if (!provider.available()) return nullptr;
     banner->primaryButton()->click();
     DashboardUpdateDownloadOptionsSheet* sheet = nullptr;
-    QTest::qWaitFor([&] {
+    const bool opened = QTest::qWaitFor([&] {
       sheet = openSheet();
       return sheet != nullptr;
     });
-    return sheet;
+    return opened ? sheet : nullptr;
   }
   // The sheet shown over the window; a closed one is hidden until it is deleted.
   DashboardUpdateDownloadOptionsSheet* openSheet() {

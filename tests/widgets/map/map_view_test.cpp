@@ -250,7 +250,9 @@ TEST_F(MapViewTest, AZoomBackShowsTheFogAsItIsNow) {
     const QImage back = c.cellsChange ? map.grab().toImage() : settled();
     const geo::LatLng cleared = c.cellsChange ? second : first;
     EXPECT_TRUE(isClear(back, map.camera().toScreen(cleared)));
-    if (c.cellsChange) EXPECT_FALSE(isClear(back, map.camera().toScreen(first)));
+    if (c.cellsChange) {
+      EXPECT_FALSE(isClear(back, map.camera().toScreen(first)));
+    }
   }
 }
 
@@ -272,8 +274,9 @@ TEST_F(MapViewTest, TheFogLiesOverTheTilesAsTheyAreNow) {
     SCOPED_TRACE(step);
     const QImage shot = settled();
     const QPoint hole = map.camera().toScreen(cell).toPoint();
-    if (shot.rect().contains(hole))
+    if (shot.rect().contains(hole)) {
       EXPECT_TRUE(near(shot.pixelColor(hole), ground)) << "the cell shows the tile";
+    }
     // Every pixel of a row and a column on the far side of the cell: the fog over the tile, no
     // seam.
     const int row = hole.y() < shot.height() / 2 ? shot.height() - 10 : 10;

@@ -109,7 +109,9 @@ TEST(BattleshipBoardTest, ShipRecordsOutsideTheBoardAreSkipped) {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + c.json + QByteArray("]"));
     const std::optional<ShipRecord> ship = ShipRecord::read(doc.array().first());
     EXPECT_EQ(ship.has_value(), c.cells.has_value());
-    if (ship && c.cells) EXPECT_EQ(ship->cells().size(), *c.cells);
+    if (ship && c.cells) {
+      EXPECT_EQ(ship->cells().size(), *c.cells);
+    }
   }
 }
 

@@ -90,7 +90,9 @@ TEST(ChessBoardTest, SquareNamesAndTheirReverse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(chessSquareOf(QString::fromLatin1(c.name)), c.square);
-    if (c.square) EXPECT_EQ(chessSquareName(*c.square), QString::fromLatin1(c.name));
+    if (c.square) {
+      EXPECT_EQ(chessSquareName(*c.square), QString::fromLatin1(c.name));
+    }
   }
 }
 

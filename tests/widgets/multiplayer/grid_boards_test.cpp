@@ -141,7 +141,9 @@ TEST_F(BoardAreaTest, UnknownTypesAndTheLayerOverEveryBoardButLudoWhileSending) 
     EXPECT_FALSE(unknown->isVisible());
     const bool ludo = params.session.sGameType == QStringLiteral("clovece_nezlob_se");
     EXPECT_EQ(area.isCovered(), !ludo);
-    if (!ludo) EXPECT_EQ(area.sendingLayer()->geometry(), area.rect());
+    if (!ludo) {
+      EXPECT_EQ(area.sendingLayer()->geometry(), area.rect());
+    }
     params.isSubmitting = false;
     area.setParams(params);
     EXPECT_FALSE(area.isCovered());
