@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "widgets/common/back_button.h"
+#include "widgets/common/child_visibility.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -93,7 +94,7 @@ CollapsibleHeaderScaffold::CollapsibleHeaderScaffold(const QString& title, QWidg
 PullToRefresh* CollapsibleHeaderScaffold::setOnRefresh(PullToRefresh::Refresh refresh) {
   if (!_pull) {
     _pull = new PullToRefresh(_scroll, this);
-    _pull->show();
+    showChild(_pull);
     relayout();
   }
   _pull->setOnRefresh(std::move(refresh));
@@ -120,7 +121,7 @@ void CollapsibleHeaderScaffold::setLeading(QWidget* leading) {
   _leading = leading;
   if (leading) {
     leading->setParent(_header);
-    leading->show();
+    showChild(leading);
   }
   relayout();
 }
@@ -135,7 +136,7 @@ void CollapsibleHeaderScaffold::setActions(const QList<QWidget*>& actions) {
     // square.
     if (qobject_cast<QToolButton*>(action)) action->setProperty("headerAction", true);
     action->setParent(_header);
-    action->show();
+    showChild(action);
     _actions.append(action);
   }
   relayout();
@@ -152,7 +153,7 @@ void CollapsibleHeaderScaffold::setFloatingActionButton(QWidget* button) {
   _content->layout()->setContentsMargins(margins);
   if (button) {
     button->setParent(this);
-    button->show();
+    showChild(button);
   }
   relayout();
 }
