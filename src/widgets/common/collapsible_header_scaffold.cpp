@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "widgets/common/back_button.h"
-#include "widgets/common/child_visibility.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -94,7 +93,7 @@ CollapsibleHeaderScaffold::CollapsibleHeaderScaffold(const QString& title, QWidg
 PullToRefresh* CollapsibleHeaderScaffold::setOnRefresh(PullToRefresh::Refresh refresh) {
   if (!_pull) {
     _pull = new PullToRefresh(_scroll, this);
-    showChild(_pull);
+    _pull->show();
     relayout();
   }
   _pull->setOnRefresh(std::move(refresh));
@@ -121,7 +120,7 @@ void CollapsibleHeaderScaffold::setLeading(QWidget* leading) {
   _leading = leading;
   if (leading) {
     leading->setParent(_header);
-    showChild(leading);
+    leading->show();
   }
   relayout();
 }
@@ -136,7 +135,7 @@ void CollapsibleHeaderScaffold::setActions(const QList<QWidget*>& actions) {
     // square.
     if (qobject_cast<QToolButton*>(action)) action->setProperty("headerAction", true);
     action->setParent(_header);
-    showChild(action);
+    action->show();
     _actions.append(action);
   }
   relayout();
@@ -153,7 +152,7 @@ void CollapsibleHeaderScaffold::setFloatingActionButton(QWidget* button) {
   _content->layout()->setContentsMargins(margins);
   if (button) {
     button->setParent(this);
-    showChild(button);
+    button->show();
   }
   relayout();
 }

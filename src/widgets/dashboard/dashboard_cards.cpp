@@ -15,7 +15,6 @@
 #include "models/diary/summary.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/button_kind.h"
-#include "widgets/common/child_visibility.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/formatted_points.h"
 #include "widgets/common/icons.h"
@@ -489,7 +488,7 @@ void DashboardContentList::setItems(Items items) {
     // A card its owner hid stays hidden (the last-sync line without a time).
     const bool hidden = item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide);
     item->setParent(_row);
-    setChildShown(item, !hidden);
+    item->setVisible(!hidden);
   }
   _laidOut = false;
   relayout();

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "widgets/common/child_visibility.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 #include "widgets/diary/event_row_delegate.h"
@@ -80,9 +79,9 @@ void DashboardRecentEvents::setState(QList<std::shared_ptr<Event>> events, bool 
   _model->setEvents(_events);
   _model->setReactionCounts(std::move(reactionCounts));
   if (!_events.isEmpty() && !_list) _makeList();
-  if (_list) setChildShown(_list, !_events.isEmpty());
-  setChildShown(_emptyCard, _events.isEmpty());
-  setChildShown(_spinner, _events.isEmpty() && _loading);
+  if (_list) _list->setVisible(!_events.isEmpty());
+  _emptyCard->setVisible(_events.isEmpty());
+  _spinner->setVisible(_events.isEmpty() && _loading);
   _retranslate();
   _fitList();
   // After the frame: the dashboard learns which events are shown, also when there are none.
