@@ -141,11 +141,22 @@ DashboardStatusBanners::DashboardStatusBanners(QWidget* updateBanner, QWidget* p
     _update->setParent(this);
     layout->addWidget(_update);
   }
+  // The offline and syncing strips are made the first time they are shown: the dashboard starts
+  // with neither.
+  setState(false, true, false, std::nullopt);
+  retranslate();
+}
+
+void DashboardStatusBanners::_makeOffline() {
   _offline = dashboardStrip(this, QStringLiteral("#FFE0B2"), QStringLiteral("warning"),
                             QColor(0xE6, 0x51, 0x00), _offlineText);
   _offline->setObjectName(QStringLiteral("offlineBanner"));
   _offlineText->setStyleSheet(QStringLiteral("color: #E65100; background: transparent;"));
-  layout->addWidget(_offline);
+  // Under the update strip, above the syncing one.
+  static_cast<QVBoxLayout*>(layout())->insertWidget(_update ? 1 : 0, _offline);
+}
+
+void DashboardStatusBanners::_makeSyncing() {
   auto* ring = new ProgressRing(16);
   _syncing = dashboardStrip(this, Theme::css(Theme::instance().colors().primaryContainer), {}, {},
                             _syncingText, ring);
@@ -158,17 +169,17 @@ DashboardStatusBanners::DashboardStatusBanners(QWidget* updateBanner, QWidget* p
   QFont small = _syncingText->font();
   small.setPixelSize(13);
   _syncingText->setFont(small);
-  layout->addWidget(_syncing);
-  setState(false, true, false, std::nullopt);
-  retranslate();
+  layout()->addWidget(_syncing);
 }
 
 void DashboardStatusBanners::setState(bool showUpdate, bool online, bool syncing,
                                       std::optional<QString> step) {
   _step = std::move(step);
   if (_update) _update->setVisible(showUpdate);
-  _offline->setVisible(!online);
-  _syncing->setVisible(syncing);
+  if (!online && !_offline) _makeOffline();
+  if (_offline) _offline->setVisible(!online);
+  if (syncing && !_syncing) _makeSyncing();
+  if (_syncing) _syncing->setVisible(syncing);
   setVisible(showUpdate || !online || syncing);
   retranslate();
 }
@@ -176,8 +187,8 @@ void DashboardStatusBanners::setState(bool showUpdate, bool online, bool syncing
 QStringList DashboardStatusBanners::shownStrips() const {
   QStringList shown;
   if (_update && !_update->isHidden()) shown << QStringLiteral("update");
-  if (!_offline->isHidden()) shown << QStringLiteral("offline");
-  if (!_syncing->isHidden()) shown << QStringLiteral("syncing");
+  if (_offline && !_offline->isHidden()) shown << QStringLiteral("offline");
+  if (_syncing && !_syncing->isHidden()) shown << QStringLiteral("syncing");
   return shown;
 }
 
@@ -187,9 +198,12 @@ void DashboardStatusBanners::changeEvent(QEvent* event) {
 }
 
 void DashboardStatusBanners::retranslate() {
-  _offlineText->setText(
-      tr2("Offline režim - data nemusí být aktuální", "Offline mode - data may not be up to date"));
-  _syncingText->setText(_step.value_or(tr2("Synchronizace dat...", "Syncing data...")));
+  if (_offlineText) {
+    _offlineText->setText(tr2("Offline režim - data nemusí být aktuální",
+                              "Offline mode - data may not be up to date"));
+  }
+  if (_syncingText)
+    _syncingText->setText(_step.value_or(tr2("Synchronizace dat...", "Syncing data...")));
 }
 
 // ---- DashboardLastSyncText ----

@@ -33,6 +33,7 @@ class DashboardStatusBanners : public QWidget {
   void setState(bool showUpdate, bool online, bool syncing, std::optional<QString> step);
   // The strips shown, top to bottom: "update", "offline", "syncing".
   QStringList shownStrips() const;
+  // Made with the first syncing strip shown: none before.
   QLabel* syncingText() const { return _syncingText; }
 
  protected:
@@ -40,6 +41,8 @@ class DashboardStatusBanners : public QWidget {
 
  private:
   void retranslate();
+  void _makeOffline();
+  void _makeSyncing();
 
   QWidget* _update = nullptr;
   QWidget* _offline = nullptr;

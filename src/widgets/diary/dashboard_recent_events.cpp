@@ -17,7 +17,10 @@
 
 DashboardRecentEvents::DashboardRecentEvents(EventAvatarSources sources, Shown onShown, Open onOpen,
                                              QWidget* parent)
-    : QWidget(parent), _onShown(std::move(onShown)), _onOpen(std::move(onOpen)) {
+    : QWidget(parent),
+      _sources(std::move(sources)),
+      _onShown(std::move(onShown)),
+      _onOpen(std::move(onOpen)) {
   setObjectName(QStringLiteral("DashboardRecentEvents"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -26,27 +29,9 @@ DashboardRecentEvents::DashboardRecentEvents(EventAvatarSources sources, Shown o
   _title->setFont(Theme::font(TextStyle::TitleLarge));
   layout->addWidget(_title);
 
+  // The list of rows is made with the first events: the first frame, and a camp without events,
+  // show only the card below.
   _model = new EventRowsModel(this);
-  _list = new QListView(this);
-  _list->setObjectName(QStringLiteral("recentEventsList"));
-  _list->setFrameShape(QFrame::NoFrame);
-  _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _list->setSelectionMode(QAbstractItemView::NoSelection);
-  _list->setMouseTracking(true);
-  _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  _delegate = new EventRowDelegate(sources, true, this);
-  _list->setItemDelegate(_delegate);
-  _list->setModel(_model);
-  connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-    const auto event = index.data(event_rows::EventRole).value<std::shared_ptr<Event>>();
-    if (event && _onOpen) _onOpen(event);
-  });
-  if (sources.images) {
-    connect(sources.images, &AvatarImages::changed, _list->viewport(),
-            qOverload<>(&QWidget::update));
-  }
-  layout->addWidget(_list);
 
   _emptyCard = new QFrame(this);
   _emptyCard->setObjectName(QStringLiteral("recentEventsEmpty"));
@@ -62,13 +47,39 @@ DashboardRecentEvents::DashboardRecentEvents(EventAvatarSources sources, Shown o
   setState({}, false, {});
 }
 
+void DashboardRecentEvents::_makeList() {
+  _list = new QListView(this);
+  _list->setObjectName(QStringLiteral("recentEventsList"));
+  _list->setFrameShape(QFrame::NoFrame);
+  _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _list->setSelectionMode(QAbstractItemView::NoSelection);
+  _list->setMouseTracking(true);
+  _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  _delegate = new EventRowDelegate(_sources, true, this);
+  _list->setItemDelegate(_delegate);
+  _list->setModel(_model);
+  connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+    const auto event = index.data(event_rows::EventRole).value<std::shared_ptr<Event>>();
+    if (event && _onOpen) _onOpen(event);
+  });
+  if (_sources.images) {
+    connect(_sources.images, &AvatarImages::changed, _list->viewport(),
+            qOverload<>(&QWidget::update));
+  }
+  // Between the title and the empty card, on the page and in the focus order.
+  static_cast<QVBoxLayout*>(layout())->insertWidget(1, _list);
+  QWidget::setTabOrder(_title, _list);
+}
+
 void DashboardRecentEvents::setState(QList<std::shared_ptr<Event>> events, bool loading,
                                      QHash<qint64, ReactionCounts> reactionCounts) {
   _events = std::move(events);
   _loading = loading;
   _model->setEvents(_events);
   _model->setReactionCounts(std::move(reactionCounts));
-  _list->setVisible(!_events.isEmpty());
+  if (!_events.isEmpty() && !_list) _makeList();
+  if (_list) _list->setVisible(!_events.isEmpty());
   _emptyCard->setVisible(_events.isEmpty());
   _spinner->setVisible(_events.isEmpty() && _loading);
   _retranslate();
@@ -86,6 +97,7 @@ QString DashboardRecentEvents::emptyText() const {
 bool DashboardRecentEvents::showsSpinner() const { return !_spinner->isHidden(); }
 
 void DashboardRecentEvents::_fitList() {
+  if (!_list) return;
   // The list never scrolls by itself: it is as tall as its rows.
   int height = 0;
   for (int row = 0; row < _model->rowCount(); ++row) height += _list->sizeHintForRow(row);
@@ -100,7 +112,7 @@ void DashboardRecentEvents::resizeEvent(QResizeEvent* event) {
 void DashboardRecentEvents::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
     _retranslate();
-    _list->viewport()->update();
+    if (_list) _list->viewport()->update();
   }
   QWidget::changeEvent(event);
 }

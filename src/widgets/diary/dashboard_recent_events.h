@@ -33,6 +33,7 @@ class DashboardRecentEvents : public QWidget {
   void setState(QList<std::shared_ptr<Event>> events, bool loading,
                 QHash<qint64, ReactionCounts> reactionCounts);
 
+  // Made with the first events shown: none before.
   QListView* listView() const { return _list; }
   // The text of the empty card while it is shown, else empty.
   QString emptyText() const;
@@ -45,7 +46,9 @@ class DashboardRecentEvents : public QWidget {
  private:
   void _retranslate();
   void _fitList();
+  void _makeList();
 
+  EventAvatarSources _sources;
   Shown _onShown;
   Open _onOpen;
   QList<std::shared_ptr<Event>> _events;

@@ -110,6 +110,36 @@ TEST(CollapsibleHeaderScaffold, WideActionsKeepTheirWidthAndTheTitleStopsBeforeT
   EXPECT_EQ(row->geometry().left(), 480 - 4 - 48 - 240);
 }
 
+// The header's parts are shown whether they are handed over before the page is first shown or
+// while it is up, and also when their maker had hidden them.
+TEST(CollapsibleHeaderScaffold, PartsHandedOverBeforeOrAfterTheFirstShowingAreShown) {
+  for (const bool shownFirst : {false, true}) {
+    for (const bool hiddenByMaker : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "page shown first " << shownFirst << ", part hidden " << hiddenByMaker);
+      CollapsibleHeaderScaffold page(QStringLiteral("Titulek"), new QLabel(QStringLiteral("body")));
+      page.resize(480, 600);
+      if (shownFirst) page.show();
+      auto* leading = new QToolButton;
+      auto* action = new QToolButton;
+      auto* fab = new QToolButton;
+      if (hiddenByMaker) {
+        for (QWidget* part : {static_cast<QWidget*>(leading), static_cast<QWidget*>(action),
+                              static_cast<QWidget*>(fab)})
+          part->hide();
+      }
+      page.setLeading(leading);
+      page.setActions({action});
+      page.setFloatingActionButton(fab);
+      page.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(leading->isVisible());
+      EXPECT_TRUE(action->isVisible());
+      EXPECT_TRUE(fab->isVisible());
+    }
+  }
+}
+
 TEST(CollapsibleHeaderScaffold, CollapsesToThePinnedToolbarAsTheBodyScrolls) {
   auto* body = new QLabel(QStringLiteral("body"));
   body->setMinimumHeight(2000);

@@ -36,6 +36,28 @@ TEST(DashboardStatusBannersTest, StackUpdateOfflineSyncingInThatOrderOnlyAsNeede
   EXPECT_EQ(banners.syncingText()->text(), QStringLiteral("Stahování událostí"));
 }
 
+// Whichever strip is needed first, the page stacks them update, offline, syncing from the top.
+TEST(DashboardStatusBannersTest, AStripNeededLaterTakesItsPlaceInTheStack) {
+  for (const bool syncingFirst : {true, false}) {
+    SCOPED_TRACE(syncingFirst ? "syncing first" : "offline first");
+    auto* update = new QLabel(QStringLiteral("update"));
+    DashboardStatusBanners banners(update);
+    banners.resize(400, 300);
+    banners.setState(false, syncingFirst, syncingFirst, std::nullopt);
+    banners.show();
+    QApplication::processEvents();
+    banners.setState(true, false, true, std::nullopt);
+    QApplication::processEvents();
+    auto* offline = banners.findChild<QWidget*>(QStringLiteral("offlineBanner"));
+    auto* syncing = banners.findChild<QWidget*>(QStringLiteral("syncingBanner"));
+    ASSERT_NE(offline, nullptr);
+    ASSERT_NE(syncing, nullptr);
+    EXPECT_TRUE(update->isVisible() && offline->isVisible() && syncing->isVisible());
+    EXPECT_LT(update->geometry().top(), offline->geometry().top());
+    EXPECT_LT(offline->geometry().top(), syncing->geometry().top());
+  }
+}
+
 TEST(DashboardLastSyncTextTest, NoTimeNoLineElseTheShortDate) {
   DashboardLastSyncText line;
   EXPECT_TRUE(line.isHidden());

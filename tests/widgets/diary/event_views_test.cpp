@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -320,6 +321,38 @@ TEST_F(EventDialogsTest, DashboardCardShowsLoadingOrEmptyAndReportsWhatItShows) 
   EXPECT_EQ(card.emptyText(), QString());
   EXPECT_EQ(card.listView()->model()->index(0, 0).data(Qt::UserRole + 2).toString(),
             QStringLiteral("\U0001F622"));
+}
+
+// The card is shown empty first (the first frame, a camp without events): its rows, when events
+// come, are under the title and above nothing, and the empty card makes room for them.
+TEST_F(EventDialogsTest, DashboardCardShownEmptyPutsItsFirstRowsUnderTheTitle) {
+  DashboardRecentEvents card({}, {}, {});
+  card.setState({}, true, {});
+  card.resize(400, 600);
+  card.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+  auto event = std::make_shared<Event>();
+  event->nId = 4;
+  event->sNote = QStringLiteral("Stavba stanu");
+  card.setState({event}, false, {});
+  QListView* list = card.listView();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->height() > 2; }));
+  EXPECT_EQ(card.emptyText(), QString());
+  QLabel* title = nullptr;
+  for (auto* label : card.findChildren<QLabel*>()) {
+    if (label->text() == QStringLiteral("Nedávné události")) title = label;
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_GT(list->geometry().top(), title->geometry().bottom());
+  // Empty again, then filled again: the one list comes and goes.
+  card.setState({}, false, {});
+  EXPECT_EQ(card.emptyText(), QStringLiteral("Žádné události"));
+  EXPECT_TRUE(list->isHidden());
+  card.setState({event}, false, {});
+  EXPECT_EQ(card.listView(), list);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+  EXPECT_GT(list->geometry().top(), title->geometry().bottom());
 }
 
 TEST_F(EventDialogsTest, ReactionsBarShowsKnownTypesInTableOrder) {
