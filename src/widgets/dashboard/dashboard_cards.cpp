@@ -144,7 +144,6 @@ DashboardStatusBanners::DashboardStatusBanners(QWidget* updateBanner, QWidget* p
   // The offline and syncing strips are made the first time they are shown: the dashboard starts
   // with neither.
   setState(false, true, false, std::nullopt);
-  retranslate();
 }
 
 void DashboardStatusBanners::_makeOffline() {

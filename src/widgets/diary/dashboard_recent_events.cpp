@@ -43,7 +43,6 @@ DashboardRecentEvents::DashboardRecentEvents(EventAvatarSources sources, Shown o
   _emptyLabel = new QLabel(_emptyCard);
   empty->addWidget(_emptyLabel, 1);
   layout->addWidget(_emptyCard);
-  _retranslate();
   setState({}, false, {});
 }
 
