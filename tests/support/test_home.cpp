@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "l10n/app_localizations.h"
 #include "support/box_support.h"
 #include "support/private_home.h"
 
@@ -29,6 +31,11 @@ class TestHomeListener : public ::testing::EmptyTestEventListener {
     // name) would otherwise be found again by the next test, with the records of a home that is
     // gone.
     closeAllBoxes();
+    // Each test starts in the application's default language, whichever one the test before it
+    // switched to; the switch's change event is delivered here, to the widgets of the test that
+    // switched, rather than into the next test.
+    if (AppLocalizations::setLocale(QStringLiteral("cs")))
+      QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::LanguageChange);
     QDir::setCurrent(gOriginalCwd);
     gHome.reset();
   }
