@@ -9,7 +9,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <span>
+#include <utility>
 
 #include "widgets/common/app_style.h"
 #include "widgets/common/text_role.h"
@@ -66,11 +69,37 @@ double seedHue(const QColor& seed) {
 
 QString cssColor(const QColor& color) {
   if (color.alpha() == 255) return color.name(QColor::HexRgb);
-  return QStringLiteral("rgba(%1, %2, %3, %4)")
-      .arg(color.red())
-      .arg(color.green())
-      .arg(color.blue())
-      .arg(color.alpha());
+  // The sheet names a few hundred colours and is built before the first window: four numbers
+  // written straight rather than through four rounds of placeholder replacement.
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "rgba(%d, %d, %d, %d)", color.red(),
+                                   color.green(), color.blue(), color.alpha());
+  return QString::fromLatin1(text, length);
+}
+
+// `text` with each `%name` of `values` replaced by its value, in one pass: where one name begins
+// another (`%surface`, `%surfaceContainer`), the longest that matches is taken. Values are not
+// searched again, and a `%` that begins no name stays as it is.
+QString substituted(const QString& text,
+                    std::span<const std::pair<QLatin1String, QString>> values) {
+  QString out;
+  out.reserve(text.size() * 2);
+  qsizetype from = 0;
+  for (qsizetype at = text.indexOf(u'%'); at >= 0; at = text.indexOf(u'%', at + 1)) {
+    const std::pair<QLatin1String, QString>* best = nullptr;
+    for (const auto& value : values) {
+      if ((!best || value.first.size() > best->first.size()) &&
+          QStringView(text).sliced(at).startsWith(value.first))
+        best = &value;
+    }
+    if (!best) continue;
+    out += QStringView(text).sliced(from, at - from);
+    out += best->second;
+    from = at + best->first.size();
+    at = from - 1;
+  }
+  out += QStringView(text).sliced(from);
+  return out;
 }
 
 // ---- the button kinds (the contract is in button_kind.h) ----
@@ -755,32 +784,6 @@ QFrame[role="outlinedField"]:focus { border: 2px solid %primary; }
 QFrame[role="inputChip"] { background: transparent; border: 1px solid %outlineVariant; border-radius: 8px; }
 QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 12px; }
 )");
-  const std::pair<const char*, QString> roles[] = {
-      {"%onPrimary", cssColor(c.onPrimary)},
-      {"%primary", cssColor(c.primary)},
-      {"%onSecondaryContainer", cssColor(c.onSecondaryContainer)},
-      {"%secondaryContainer", cssColor(c.secondaryContainer)},
-      {"%onInverseSurface", cssColor(c.onInverseSurface)},
-      {"%inverseSurface", cssColor(c.inverseSurface)},
-      {"%surfaceContainerHighest", cssColor(c.surfaceContainerHighest)},
-      {"%surfaceContainerLow", cssColor(c.surfaceContainerLow)},
-      {"%surfaceContainer", cssColor(c.surfaceContainer)},
-      {"%onSurfaceVariant", cssColor(c.onSurfaceVariant)},
-      {"%onSurface", cssColor(c.onSurface)},
-      {"%surface", cssColor(c.surface)},
-      {"%outlineVariant", cssColor(c.outlineVariant)},
-      {"%outline", cssColor(c.outline)},
-      {"%error", cssColor(c.error)},
-      {"%state8", state8},
-      {"%disabledBgLight", cssColor(withOpacity(c.onSurface, 0.04))},
-      {"%disabledFg", disabledFg},
-      {"%scrollHandleHover", cssColor(withOpacity(c.onSurface, 0.45))},
-      {"%scrollHandle", cssColor(withOpacity(c.onSurface, 0.28))},
-      {"%fieldHover", cssColor(blend(c.surfaceContainerHighest, c.onSurface, 0.08))},
-      // Style sheets draw no shadows: a resting elevation is a hairline under the surface.
-      {"%shadowLine", cssColor(withOpacity(c.shadow, c.dark ? 0.6 : 0.18))},
-  };
-  for (const auto& [key, value] : roles) sheet.replace(QLatin1String(key), value);
   // After the kinds, so that a small button's fitted rounding wins over its kind's.
   QString fits;
   for (int r = AppStyle::kMinRadiusFit; r < AppStyle::kPillRadius; ++r) {
@@ -789,7 +792,32 @@ QFrame[role="outlinedCard"] { background: %surface; border: 1px solid %outlineVa
                 "border-radius: %1px; }\n")
                 .arg(r);
   }
-  sheet.replace(QLatin1String("%buttonKinds"), themeButtonKinds(c) + fits);
-  sheet.replace(QLatin1String("%textRoles"), textRoleRules(c));
-  return sheet;
+  const std::pair<QLatin1String, QString> values[] = {
+      {QLatin1String("%onPrimary"), cssColor(c.onPrimary)},
+      {QLatin1String("%primary"), cssColor(c.primary)},
+      {QLatin1String("%onSecondaryContainer"), cssColor(c.onSecondaryContainer)},
+      {QLatin1String("%secondaryContainer"), cssColor(c.secondaryContainer)},
+      {QLatin1String("%onInverseSurface"), cssColor(c.onInverseSurface)},
+      {QLatin1String("%inverseSurface"), cssColor(c.inverseSurface)},
+      {QLatin1String("%surfaceContainerHighest"), cssColor(c.surfaceContainerHighest)},
+      {QLatin1String("%surfaceContainerLow"), cssColor(c.surfaceContainerLow)},
+      {QLatin1String("%surfaceContainer"), cssColor(c.surfaceContainer)},
+      {QLatin1String("%onSurfaceVariant"), cssColor(c.onSurfaceVariant)},
+      {QLatin1String("%onSurface"), cssColor(c.onSurface)},
+      {QLatin1String("%surface"), cssColor(c.surface)},
+      {QLatin1String("%outlineVariant"), cssColor(c.outlineVariant)},
+      {QLatin1String("%outline"), cssColor(c.outline)},
+      {QLatin1String("%error"), cssColor(c.error)},
+      {QLatin1String("%state8"), state8},
+      {QLatin1String("%disabledBgLight"), cssColor(withOpacity(c.onSurface, 0.04))},
+      {QLatin1String("%disabledFg"), disabledFg},
+      {QLatin1String("%scrollHandleHover"), cssColor(withOpacity(c.onSurface, 0.45))},
+      {QLatin1String("%scrollHandle"), cssColor(withOpacity(c.onSurface, 0.28))},
+      {QLatin1String("%fieldHover"), cssColor(blend(c.surfaceContainerHighest, c.onSurface, 0.08))},
+      // Style sheets draw no shadows: a resting elevation is a hairline under the surface.
+      {QLatin1String("%shadowLine"), cssColor(withOpacity(c.shadow, c.dark ? 0.6 : 0.18))},
+      {QLatin1String("%buttonKinds"), themeButtonKinds(c) + fits},
+      {QLatin1String("%textRoles"), textRoleRules(c)},
+  };
+  return substituted(sheet, values);
 }

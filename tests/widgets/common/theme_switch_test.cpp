@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -206,3 +207,25 @@ TEST(ThemeSwitch, SchemesAreReadableAndGrownFromBlue) {
 }
 
 }  // namespace
+
+// Every name in the sheet's text is filled in, in both schemes, and a name that begins a longer
+// one gives way to it: a field takes the highest container's colour, not the surface's followed by
+// the rest of the name.
+TEST(ThemeSwitch, TheSheetFillsInEveryColourItNames) {
+  for (bool dark : {false, true}) {
+    const ColorScheme c = ColorScheme::fromSeed(Theme::seedColor(), dark);
+    const QString sheet = Theme::styleSheet(c);
+    const QRegularExpressionMatch left =
+        QRegularExpression(QStringLiteral("%[A-Za-z]+")).match(sheet);
+    EXPECT_FALSE(left.hasMatch()) << "left unfilled: " << left.captured().toStdString()
+                                  << (dark ? " in dark" : "");
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QDateTimeEdit, QComboBox {\n  background: %1;")
+                                   .arg(Theme::css(c.surfaceContainerHighest))))
+        << (dark ? "dark" : "light");
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QFrame[role=\"divider\"] { background: %1;")
+                                   .arg(Theme::css(c.outlineVariant))))
+        << (dark ? "dark" : "light");
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QPushButton[variant=\"tonal\"]")))
+        << (dark ? "dark" : "light");
+  }
+}
