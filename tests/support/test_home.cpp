@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "l10n/app_localizations.h"
+#include "l10n/toolkit_translations.h"
 #include "support/box_support.h"
 #include "support/private_home.h"
 
@@ -31,11 +32,14 @@ class TestHomeListener : public ::testing::EmptyTestEventListener {
     // name) would otherwise be found again by the next test, with the records of a home that is
     // gone.
     closeAllBoxes();
-    // Each test starts in the application's default language, whichever one the test before it
-    // switched to; the switch's change event is delivered here, to the widgets of the test that
-    // switched, rather than into the next test.
-    if (AppLocalizations::setLocale(QStringLiteral("cs")))
+    // Each test starts as the process did: the application's texts in their default language and
+    // the toolkit's in its own, whichever language the test before it switched to. The switch's
+    // change event is delivered here, to the widgets of the test that switched, not to the next.
+    if (AppLocalizations::of().isEnglish() || !toolkitTranslationsLanguage().isEmpty()) {
+      AppLocalizations::setLocale(QStringLiteral("cs"));
+      applyToolkitTranslations(QStringLiteral("en"));
       QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::LanguageChange);
+    }
     QDir::setCurrent(gOriginalCwd);
     gHome.reset();
   }

@@ -166,8 +166,11 @@ TEST_F(ArcadeDialogsTest, TheVariantChoicesStartButtonFollowsASwitchOfLanguage) 
   EXPECT_EQ(selector->startButton()->text(), QStringLiteral("Spustit hru"));
   for (const auto& [locale, text] : {std::pair{"en", "Start game"}, {"cs", "Spustit hru"}}) {
     AppLocalizations::setLocale(QString::fromLatin1(locale));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(selector->startButton()->text(), QString::fromUtf8(text)) << locale;
+    // The change reaches the window through the application, and the button after the loop runs.
+    EXPECT_TRUE(waitUntil([&] {
+      return selector->startButton()->text() == QString::fromUtf8(text);
+    })) << locale
+        << ": " << selector->startButton()->text().toStdString();
   }
 }
 
