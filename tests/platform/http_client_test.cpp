@@ -430,3 +430,88 @@ TEST(HttpClient, AnAnswerThatDripsFailsAtTheDeadlineAndTheNextRequestGoesOn) {
   runTask(client.download(server.baseUrl() + QStringLiteral("/drip"), target));
   EXPECT_GT(QFileInfo(target).size(), 40);
 }
+
+// A request's caller runs on from the answer and may, before the answer has been fully told, end
+// another request of the same client in each of the ways a client ends them. The other request
+// fails as cancelled, and the ending touches nothing that has gone.
+TEST(HttpClient, ACallerRunningOnFromAnAnswerMayEndTheClientsOtherRequests) {
+  enum class Ending { cancelToken, abortAll, destroyClient };
+  const struct {
+    const char* name;
+    Ending ending;
+  } cases[] = {
+      {"the other request's cancel token", Ending::cancelToken},
+      {"aborting all", Ending::abortAll},
+      {"destroying the client", Ending::destroyClient},
+  };
+  ScriptedServer server;
+  server.on("GET", "/fine", ScriptedReply::json(200, Json{{"ok", true}}));
+  server.on("GET", "/slow", [] {
+    ScriptedReply reply;
+    reply.never = true;
+    return reply;
+  }());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = std::make_unique<HttpClient>(optionsFor(server));
+    RequestOptions slow;
+    slow.method = "GET";
+    slow.path = QStringLiteral("/slow");
+    slow.cancelToken = std::make_shared<http::CancelToken>();
+    const auto token = slow.cancelToken;
+    auto other = client->send(std::move(slow));
+    bool answered = false;
+    const auto runOn = [&]() -> QCoro::Task<void> {
+      const http::HttpResponse response = co_await client->get(QStringLiteral("/fine"));
+      answered = response.data["ok"] == true;
+      switch (c.ending) {
+        case Ending::cancelToken:
+          token->cancel();
+          break;
+        case Ending::abortAll:
+          client->abortAll();
+          break;
+        case Ending::destroyClient:
+          client.reset();
+          break;
+      }
+    };
+    runTask(runOn());
+    EXPECT_TRUE(answered);
+    const RequestFailure failure = expectFailure(std::move(other));
+    EXPECT_EQ(failure.kind(), FailureKind::cancel);
+    // A client that is left goes on answering.
+    if (client) {
+      EXPECT_EQ(runTask(client->get(QStringLiteral("/fine"))).data["ok"], true);
+    }
+  }
+}
+
+// Aborting all ends each request once the abort has returned: a caller that runs on from its
+// failure and lets go of the client does so after the client is done with its own requests.
+TEST(HttpClient, ACallerThatDropsTheClientOnAnAbortedRequestWaitsForTheAbortToReturn) {
+  ScriptedServer server;
+  server.on("GET", "/slow", [] {
+    ScriptedReply reply;
+    reply.never = true;
+    return reply;
+  }());
+  auto client = std::make_unique<HttpClient>(optionsFor(server));
+  std::optional<FailureKind> firstKind;
+  const auto dropOnFailure = [&]() -> QCoro::Task<void> {
+    try {
+      co_await client->get(QStringLiteral("/slow"));
+    } catch (const RequestFailure& failure) {
+      firstKind = failure.kind();
+    }
+    client.reset();
+  };
+  auto first = dropOnFailure();
+  auto second = client->get(QStringLiteral("/slow"));
+  ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+  client->abortAll();
+  runTask(std::move(first));
+  EXPECT_EQ(firstKind, FailureKind::cancel);
+  EXPECT_FALSE(client);
+  EXPECT_EQ(expectFailure(std::move(second)).kind(), FailureKind::cancel);
+}

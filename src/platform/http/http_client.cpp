@@ -1,6 +1,5 @@
 #include "platform/http/http_client.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -8,11 +7,12 @@
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
+#include <utility>
 
 #include "platform/modules/module_loader.h"
 #include "platform/network/network_module_loader.h"
 #include "utils/json_shape.h"
-#include "utils/signal_latch.h"
 #include "utils/spawn.h"
 
 namespace http {
@@ -109,6 +109,8 @@ class Limits {
     plan();
   }
   void stop(Limit limit) { _at[limit].reset(); }
+  // Goes with the limits: a connection to it ends with the request.
+  QObject& context() { return _timer; }
   bool isActive(Limit limit) const { return _at[limit].has_value(); }
   void stopAll() {
     for (auto& at : _at) at.reset();
@@ -150,8 +152,51 @@ class Limits {
   std::function<void(Limit)> _expired;
 };
 
+// The end of one reply, awaited by its request. An end that the network brings from the event loop
+// runs the request on at once: a wake-up through the event loop for every answer cost the push of a
+// queue a loop turn and a wake-up of the loop per request. An end that the request's own call
+// brings about (an abort by a limit, the cancel token, a refused answer or the client going) runs
+// it on from the event loop instead, once that call has returned: the request frees what the call
+// still uses. The end is reached once, however many ways lead to it.
+class ReplyEnd {
+ public:
+  ReplyEnd() = default;
+  ReplyEnd(const ReplyEnd&) = delete;
+  ReplyEnd& operator=(const ReplyEnd&) = delete;
+
+  // `runOnNow`: whether the waiting request may run on from this call.
+  void reach(bool runOnNow) {
+    if (_reached) return;
+    _reached = true;
+    if (!_waiting) return;
+    if (runOnNow) {
+      // This object may go with the request's frame before the call returns.
+      std::exchange(_waiting, {}).resume();
+      return;
+    }
+    // Dropped when the frame, and the context with it, goes first.
+    QMetaObject::invokeMethod(
+        &_context, [this] { std::exchange(_waiting, {}).resume(); }, Qt::QueuedConnection);
+  }
+  bool isReached() const { return _reached; }
+
+  struct Awaiter {
+    ReplyEnd* end;
+    bool await_ready() const noexcept { return end->_reached; }
+    void await_suspend(std::coroutine_handle<> waiting) const noexcept { end->_waiting = waiting; }
+    void await_resume() const noexcept {}
+  };
+  Awaiter reached() { return Awaiter{this}; }
+
+ private:
+  QObject _context;
+  std::coroutine_handle<> _waiting;
+  bool _reached = false;
+};
+
 // What one request needs while it runs; shared by the coroutine and the reply's signal handlers.
 struct Transfer {
+  bool inOwnCall = false;                // while the request itself calls into its reply (an abort)
   std::optional<FailureKind> abortedAs;  // set by our timers and the cancel token
   QString abortMessage;
   QByteArray buffer;  // the body, unless written to the file
@@ -174,6 +219,9 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::abortAll() {
+  // The requests run on after this call: their caller may be in the middle of one of them.
+  _aborting = true;
+  const auto done = qScopeGuard([this] { _aborting = false; });
   const auto replies = _inFlight;
   for (net::Reply* reply : replies) reply->abort();
 }
@@ -350,11 +398,10 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   const bool deadlineAfterUpload = uploadsBody(options.body);
   const qint64 maxAnswerBytes = _options.maxAnswerBytes;
 
-  // The timers and the latch outlive the reply (declared before it): the reply's events, which
-  // end with it, may touch them. The latch is fired when the reply finishes or goes with the client
-  // that owns it; it lives in this frame, so the wake-up, which QCoro delivers through the event
-  // loop, still arrives when the reply is already gone.
-  SignalLatch ended;
+  // The timers and the end outlive the reply (declared before it): the reply's events, which end
+  // with it, may touch them. The end is reached when the reply finishes or goes with the client
+  // that owns it.
+  ReplyEnd ended;
   Limits limits;
   net::Reply* current = nullptr;  // set once sent; the events come after that
 
@@ -362,7 +409,10 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     if (!current || current->isFinished() || transfer->abortedAs) return;
     transfer->abortedAs = kind;
     transfer->abortMessage = std::move(message);
+    // The abort ends the reply within this call, whose caller still uses this frame.
+    transfer->inOwnCall = true;
     current->abort();
+    transfer->inOwnCall = false;
   };
   const auto connected = [&limits, sendTimeout] {
     if (!limits.isActive(Limits::connect)) return;
@@ -450,7 +500,13 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     receiving();
     if (onProgress) onProgress(received, total);
   };
-  events.finished = [&ended] { ended.fire(); };
+  events.finished = [this, &ended, transfer, alive, &current] {
+    // A reply that goes, or a client that goes or aborts all, ends the request from a destructor or
+    // from a caller that runs on afterwards.
+    const bool runOnNow =
+        *alive && !_aborting && !transfer->inOwnCall && current && !current->isGone();
+    ended.reach(runOnNow);
+  };
 
   std::unique_ptr<net::Reply> reply = wire->send(std::move(request), std::move(events));
   current = reply.get();
@@ -488,11 +544,11 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   limits.start(Limits::connect, connectTimeout);
   if (timed && !deadlineAfterUpload) limits.start(Limits::whole, answerDeadline);
   if (options.cancelToken) {
-    QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &ended,
+    QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, &limits.context(),
                      [abortAs] { abortAs(FailureKind::cancel, QStringLiteral("cancelled")); });
   }
 
-  if (!ended.hasFired() && !reply->isFinished()) co_await qCoro(&ended, &SignalLatch::fired);
+  if (!ended.isReached() && !reply->isFinished()) co_await ended.reached();
 
   // The reply is gone when this client was destroyed while it ran.
   if (!*alive || reply->isGone()) {

@@ -122,6 +122,7 @@ class HttpClient : public QObject {
   QList<RequestInterceptor> _requestInterceptors;
   QList<ErrorInterceptor> _errorInterceptors;
   QSet<net::Reply*> _inFlight;
+  bool _aborting = false;  // within abortAll
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

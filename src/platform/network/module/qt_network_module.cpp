@@ -6,6 +6,7 @@
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -63,6 +64,11 @@ void fireHeld(const std::shared_ptr<Events>& events, F Events::*callback, Args..
   if (const F& call = (*held).*callback) call(args...);
 }
 
+// How many replies of this thread are telling their end. A request may run on from its reply's end
+// and let go of its client, and with it the manager, whose replies go with it: the reply whose end
+// is being told is then still in the middle of its own code.
+thread_local int endsBeingTold = 0;
+
 class QtReply final : public net::Reply {
  public:
   QtReply(QNetworkReply* reply, Events events)
@@ -85,8 +91,11 @@ class QtReply final : public net::Reply {
                      [this](qint64 received, qint64 total) {
                        fireHeld(_events, &Events::downloadProgress, received, total);
                      });
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [this] { fireHeld(_events, &Events::finished); });
+    QObject::connect(reply, &QNetworkReply::finished, context, [this] {
+      ++endsBeingTold;
+      const auto told = qScopeGuard([] { --endsBeingTold; });
+      fireHeld(_events, &Events::finished);
+    });
     QObject::connect(reply, &QObject::destroyed, context, [this] {
       _gone = true;
       fireHeld(_events, &Events::finished);
@@ -142,6 +151,11 @@ class QtReply final : public net::Reply {
 
 class QtNetwork final : public net::Network {
  public:
+  // Within a reply's end the manager, and that reply with it, goes once the end has been told.
+  ~QtNetwork() override {
+    if (endsBeingTold > 0) _manager.release()->deleteLater();
+  }
+
   std::unique_ptr<net::Reply> send(net::Request request, net::Reply::Events events) override {
     QNetworkRequest wire(request.url);
     for (const auto& [name, value] : request.headers) wire.setRawHeader(name, value);
@@ -154,7 +168,7 @@ class QtNetwork final : public net::Network {
     QNetworkReply* reply = nullptr;
     if (request.device) {
       QIODevice* device = request.device.get();
-      reply = _manager.sendCustomRequest(wire, request.method, device);
+      reply = _manager->sendCustomRequest(wire, request.method, device);
       request.device.release()->setParent(reply);
     } else if (request.form) {
       auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -170,19 +184,19 @@ class QtNetwork final : public net::Network {
         }
         multipart->append(http);
       }
-      reply = _manager.sendCustomRequest(wire, request.method, multipart);
+      reply = _manager->sendCustomRequest(wire, request.method, multipart);
       multipart->setParent(reply);
     } else if (request.body.isEmpty() && request.method == "GET") {
-      reply = _manager.get(wire);
+      reply = _manager->get(wire);
     } else {
-      reply = _manager.sendCustomRequest(wire, request.method, request.body);
+      reply = _manager->sendCustomRequest(wire, request.method, request.body);
     }
     if (request.readBufferSize > 0) reply->setReadBufferSize(request.readBufferSize);
     return std::make_unique<QtReply>(reply, std::move(events));
   }
 
  private:
-  QNetworkAccessManager _manager;
+  std::unique_ptr<QNetworkAccessManager> _manager = std::make_unique<QNetworkAccessManager>();
 };
 
 class QtWebSocket final : public net::WebSocket {
