@@ -58,7 +58,8 @@ http::RequestOptions postJson(const char* path, Json body) {
   return options;
 }
 
-QString failureText(const std::exception_ptr& error) {
+// Only the debug log uses it, which a release build leaves out.
+[[maybe_unused]] QString failureText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
