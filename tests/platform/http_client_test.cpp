@@ -31,6 +31,13 @@ http::ClientOptions optionsFor(const ScriptedServer& server) {
   return options;
 }
 
+// A route that takes the request and never answers it.
+ScriptedReply neverAnswering() {
+  ScriptedReply reply;
+  reply.never = true;
+  return reply;
+}
+
 RequestFailure expectFailure(QCoro::Task<http::HttpResponse> task) {
   try {
     runTask(std::move(task));
@@ -131,11 +138,7 @@ TEST(HttpClient, RefusesNonFiniteNumbersBeforeSending) {
 TEST(HttpClient, FailureKinds) {
   ScriptedServer server;
   server.on("GET", "/missing", ScriptedReply::json(404, Json{{"error", "nope"}}));
-  server.on("GET", "/silent", [] {
-    ScriptedReply reply;
-    reply.never = true;
-    return reply;
-  }());
+  server.on("GET", "/silent", neverAnswering());
   server.on("GET", "/dropped", [] {
     ScriptedReply reply;
     reply.closeConnection = true;
@@ -324,11 +327,7 @@ TEST(HttpClient, DownloadWritesTheFileWithProgress) {
 
 TEST(HttpClient, CancelledDownloadLeavesNoFile) {
   ScriptedServer server;
-  server.on("GET", "/big", [] {
-    ScriptedReply reply;
-    reply.never = true;
-    return reply;
-  }());
+  server.on("GET", "/big", neverAnswering());
   HttpClient client(optionsFor(server));
   const QString target = testHome() + QStringLiteral("/big.bin");
   auto cancel = std::make_shared<http::CancelToken>();
@@ -341,11 +340,7 @@ TEST(HttpClient, CancelledDownloadLeavesNoFile) {
 
 TEST(HttpClient, DestroyingTheClientFailsItsRequestsAsCancelled) {
   ScriptedServer server;
-  server.on("GET", "/slow", [] {
-    ScriptedReply reply;
-    reply.never = true;
-    return reply;
-  }());
+  server.on("GET", "/slow", neverAnswering());
   auto client = std::make_unique<HttpClient>(optionsFor(server));
   auto task = client->get(QStringLiteral("/slow"));
   ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
@@ -446,11 +441,7 @@ TEST(HttpClient, ACallerRunningOnFromAnAnswerMayEndTheClientsOtherRequests) {
   };
   ScriptedServer server;
   server.on("GET", "/fine", ScriptedReply::json(200, Json{{"ok", true}}));
-  server.on("GET", "/slow", [] {
-    ScriptedReply reply;
-    reply.never = true;
-    return reply;
-  }());
+  server.on("GET", "/slow", neverAnswering());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = std::make_unique<HttpClient>(optionsFor(server));
@@ -491,11 +482,7 @@ TEST(HttpClient, ACallerRunningOnFromAnAnswerMayEndTheClientsOtherRequests) {
 // failure and lets go of the client does so after the client is done with its own requests.
 TEST(HttpClient, ACallerThatDropsTheClientOnAnAbortedRequestWaitsForTheAbortToReturn) {
   ScriptedServer server;
-  server.on("GET", "/slow", [] {
-    ScriptedReply reply;
-    reply.never = true;
-    return reply;
-  }());
+  server.on("GET", "/slow", neverAnswering());
   auto client = std::make_unique<HttpClient>(optionsFor(server));
   std::optional<FailureKind> firstKind;
   const auto dropOnFailure = [&]() -> QCoro::Task<void> {
