@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThreadPool>
 #include <chrono>
 #include <stdexcept>
 
@@ -23,15 +27,23 @@
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "screens/placeholder_screen.h"
 #include "utils/spawn.h"
+#include "widgets/common/offline_widget.h"
+#include "widgets/common/snack_bar.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for a page's first loads on a busy machine under the sanitizers; a page still
-// loading when the walk moves on is left as a user leaves it.
-constexpr auto kStay = 500ms;
+// A page has come to rest once nothing on it moved, loaded or worked in the background for this
+// long (as the layout check waits for a screen). The spell is short because it restarts at every
+// sign of work: a page's first loads show a loading bar until they end.
+constexpr int kQuietMs = 120;
+// Only for a page that never comes to rest (a clock, a bar that waits for a sensor): far beyond
+// what any page's first loads take on a busy machine under the sanitizers. Such a page is left as
+// a user leaves it, and told.
+constexpr int kRestMs = 30000;
 constexpr int kArriveMs = 15000;
 constexpr int kSignInMs = 30000;
 constexpr int kKeyringPatienceMs = 60000;
@@ -99,6 +111,76 @@ QCoro::Task<bool> waitFor(std::function<bool()> done, int ms) {
   co_return true;
 }
 
+// Whether something in `window` still moves or loads: the theme's cross-fade, a running animation,
+// work in the thread pool, a loading bar (a bar without a range) on show.
+bool busy(const QWidget* window) {
+  if (window->findChild<QWidget*>(QStringLiteral("themeFade"))) return true;
+  if (QThreadPool::globalInstance()->activeThreadCount() > 0) return true;
+  const QList<QAbstractAnimation*> animations = window->findChildren<QAbstractAnimation*>();
+  if (std::any_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation* a) {
+        return a->state() == QAbstractAnimation::Running;
+      }))
+    return true;
+  const QList<QProgressBar*> bars = window->findChildren<QProgressBar*>();
+  return std::any_of(bars.cbegin(), bars.cend(), [](const QProgressBar* bar) {
+    return bar->minimum() == 0 && bar->maximum() == 0 && bar->isVisible();
+  });
+}
+
+// Lets the event loop run until the window has been at rest for a quiet spell; whether it came to
+// rest before kRestMs.
+QCoro::Task<bool> comeToRest(QPointer<MyApp> window) {
+  QDeadlineTimer deadline(kRestMs);
+  QElapsedTimer quiet;
+  quiet.start();
+  while (window && !deadline.hasExpired()) {
+    co_await QCoro::sleepFor(10ms);
+    if (!window) break;
+    if (busy(window)) quiet.restart();
+    if (quiet.elapsed() >= kQuietMs) co_return true;
+  }
+  co_return false;
+}
+
+// The error snack bars the window shows while a step runs: a page tells a failed load so.
+class ErrorBars {
+ public:
+  explicit ErrorBars(QWidget* window) {
+    _connection =
+        QObject::connect(SnackBarHost::of(window), &SnackBarHost::shown, [this](SnackBar* bar) {
+          if (bar && bar->options().variant == SnackBarVariant::Error) _texts << bar->text();
+        });
+  }
+  ~ErrorBars() { QObject::disconnect(_connection); }
+  ErrorBars(const ErrorBars&) = delete;
+  ErrorBars& operator=(const ErrorBars&) = delete;
+  // What was shown since the last call.
+  QStringList take() { return std::exchange(_texts, {}); }
+
+ private:
+  QMetaObject::Connection _connection;
+  QStringList _texts;
+};
+
+// Why the page on top is not a page the user can use (a stand-in of a screen still to come, a
+// first load that failed), or a null text.
+QString faultOfPage(MyApp* window, ErrorBars& errors) {
+  QWidget* page = window->navigator()->topPage();
+  if (!page) return QStringLiteral("no page");
+  const auto* placeholder = qobject_cast<PlaceholderScreen*>(page);
+  if (!placeholder) placeholder = page->findChild<PlaceholderScreen*>();
+  if (placeholder) return QStringLiteral("a placeholder (%1)").arg(placeholder->screenName());
+  const QList<OfflineWidget*> offline = page->findChildren<OfflineWidget*>();
+  if (std::any_of(offline.cbegin(), offline.cend(),
+                  [](const OfflineWidget* w) { return w->isVisible(); }))
+    return QStringLiteral("its first load failed (the no-connection page)");
+  const QStringList failed = errors.take();
+  if (!failed.isEmpty())
+    return QStringLiteral("its first load failed (\"%1\")")
+        .arg(failed.join(QStringLiteral("\", \"")));
+  return {};
+}
+
 QCoro::Task<void> signIn(QPointer<MyApp> window, AuthProvider* auth, SettingsProvider* settings,
                          QString server, QString user, QString password) {
   co_await settings->setServer(server);
@@ -153,7 +235,7 @@ QCoro::Task<int> chooseEverySection(QPointer<MyApp> window) {
     say(QStringLiteral("section %1").arg(name));
     row->click();
     ++chosen;
-    co_await QCoro::sleepFor(kStay);
+    co_await comeToRest(window);
   }
   co_return chosen;
 }
@@ -168,6 +250,7 @@ QCoro::Task<void> walk(QPointer<MyApp> window, AppContext* context, QString serv
                     password);
     const QList<WalkStep> steps = walkSteps(prefix);
     say(QStringLiteral("routes %1").arg(steps.size()));
+    ErrorBars errors(window);
     for (const WalkStep& step : steps) {
       if (!window) throw Stop{QStringLiteral("the window went")};
       std::any extra;
@@ -187,18 +270,22 @@ QCoro::Task<void> walk(QPointer<MyApp> window, AppContext* context, QString serv
       };
       const bool there = co_await waitFor(arrived, kArriveMs);
       if (!window) throw Stop{QStringLiteral("the window went")};
-      co_await QCoro::sleepFor(kStay);
+      const bool rested = co_await comeToRest(window);
       if (!window) throw Stop{QStringLiteral("the window went")};
-      say(QStringLiteral("shown %1 as %2%3")
+      if (const QString fault = faultOfPage(window, errors); !fault.isEmpty())
+        throw Stop{QStringLiteral("%1 at %2 shows %3")
+                       .arg(step.route, window->router()->currentLocation(), fault)};
+      say(QStringLiteral("shown %1 as %2%3%4")
               .arg(step.route, window->router()->currentLocation(),
-                   there ? QString() : QStringLiteral(" (moved on)")));
+                   there ? QString() : QStringLiteral(" (moved on)"),
+                   rested ? QString() : QStringLiteral(" (still busy)")));
       if (step.location == QLatin1String("/home/games")) {
         const int sections = co_await chooseEverySection(window);
         say(QStringLiteral("sections %1").arg(sections));
       }
     }
     if (window) window->router()->go(QStringLiteral("/home"));
-    co_await QCoro::sleepFor(kStay);
+    co_await comeToRest(window);
     say(QStringLiteral("done"));
   } catch (const Stop& stop) {
     say(QStringLiteral("failed: ") + stop.reason);

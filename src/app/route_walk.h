@@ -12,8 +12,11 @@
 // The walk chooses the server, signs in (a second factor's code is asked for on the standard
 // output and read as one line from the standard input: the stand-in prints the codes it mails),
 // opens every route below "/home" once (the games catalogue's every section too), and reports each
-// step on the standard output as a line beginning with "walk: ". Its last line is "walk: done" (or
-// "walk: failed …"); the application then stays open until it is ended.
+// step on the standard output as a line beginning with "walk: ". Each page is given until it comes
+// to rest (its first loads done, nothing moving); a page that is a stand-in of a screen still to
+// come, or whose first load failed (the no-connection page, an error snack bar), ends the walk.
+// Its last line is "walk: done" (or "walk: failed …"); the application then stays open until it is
+// ended.
 
 class MyApp;
 class AppContext;

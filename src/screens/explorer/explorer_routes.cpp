@@ -91,21 +91,27 @@ QList<ExplorerTrail> demoTrails() {
 namespace explorer_routes_d = explorer_routes_detail;
 
 AppRoute explorerRoute() {
-  AppRoute trails{QStringLiteral("trails"), [](const RouteState&) -> QWidget* {
-                    if (!AppProviderRegistry::instance())
-                      return new PlaceholderScreen(QStringLiteral("ExplorerTrailsScreen"));
-                    return new ExplorerTrailsScreen(ExplorerTrailsScreen::Services::fromRegistry());
-                  }};
-  AppRoute detail{QStringLiteral("trail-detail"), [](const RouteState& state) -> QWidget* {
-                    const auto* trail = state.extraAs<ExplorerTrail>();
-                    if (!trail || !AppProviderRegistry::instance()) {
-                      return new PlaceholderScreen(QStringLiteral("ExplorerTrailDetailScreen"),
-                                                   {{QStringLiteral("trailId"),
-                                                     trail ? trail->id : QStringLiteral("none")}});
-                    }
-                    return new ExplorerTrailDetailScreen(
-                        *trail, ExplorerTrailDetailScreen::Services::fromRegistry());
-                  }};
+  const auto trailsList = []() -> QWidget* {
+    if (!AppProviderRegistry::instance())
+      return new PlaceholderScreen(QStringLiteral("ExplorerTrailsScreen"));
+    return new ExplorerTrailsScreen(ExplorerTrailsScreen::Services::fromRegistry());
+  };
+  AppRoute trails{QStringLiteral("trails"),
+                  [trailsList](const RouteState&) { return trailsList(); }};
+  // The detail shows the trail its opener passes; a location alone (a link, a restored stack) names
+  // none, and the list of trails is what leads to one.
+  AppRoute detail{
+      QStringLiteral("trail-detail"), [trailsList](const RouteState& state) -> QWidget* {
+        const auto* trail = state.extraAs<ExplorerTrail>();
+        if (!AppProviderRegistry::instance()) {
+          return new PlaceholderScreen(
+              QStringLiteral("ExplorerTrailDetailScreen"),
+              {{QStringLiteral("trailId"), trail ? trail->id : QStringLiteral("none")}});
+        }
+        if (!trail) return trailsList();
+        return new ExplorerTrailDetailScreen(*trail,
+                                             ExplorerTrailDetailScreen::Services::fromRegistry());
+      }};
   AppRoute explorer = explorerMapRoutes({explorerSettingsRoute(), explorerStatsRoute(), trails,
                                          detail, explorerCompetitionRoute()})
                           .first();
