@@ -16,6 +16,7 @@
 #include "config/map_tile_config.h"
 #include "game_logic/world_explorer_logic.h"
 #include "models/qorm_for_qt.h"
+#include "platform/location/fake_position_source.h"
 #include "platform/location/position_source.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"

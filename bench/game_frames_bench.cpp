@@ -23,6 +23,7 @@
 #include "navigation/app_navigator.h"
 #include "screens/games/arcade_game_page.h"
 #include "screens/games/arcade_games.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "screens/games/pictures/jigsaw_play_view.h"
 #include "screens/games/pictures/jigsaw_plugin.h"
 #include "screens/games/pictures/pixel_reveal_plugin.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game_logic/arcade/frame_ticker.h"
+#include "platform/audio/fake_pcm_source.h"
 #include "platform/audio/pcm_source.h"
 #include "providers/noise_meter/noise_meter_provider.h"
 #include "utils/spawn.h"

@@ -13,6 +13,7 @@
 
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "screens/stopwatch/stopwatch_timing_screen.h"
+#include "utils/fake_monotonic_clock.h"
 #include "utils/monotonic_clock.h"
 #include "widgets/stopwatch/stopwatch_views.h"
 

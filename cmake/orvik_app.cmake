@@ -48,10 +48,24 @@ list(TRANSFORM ORVIK_UI_DIRS PREPEND "src/" OUTPUT_VARIABLE _ui_dirs)
 orvik_sources(ORVIK_CORE_SOURCES ${_core_dirs})
 orvik_sources(ORVIK_UI_SOURCES ${_ui_dirs})
 list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
-# The end-to-end test's walk over every route is part of test builds of the executable only.
+# The end-to-end test's walk over every route is an executable of its own (orvik_walk, below).
 list(REMOVE_ITEM ORVIK_UI_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/route_walk.cpp")
 # The modules' sources are libraries of their own (below).
 list(FILTER ORVIK_CORE_SOURCES EXCLUDE REGEX "/src/platform/(devices|network|secure_store)/module/")
+# What only tests, tools/ and bench/ use is kept out of the shipped client by its file name: the fakes
+# of devices, stores and players (fake_*) are orvik_fakes, the screens tool's render entries and their
+# steps (*_render_entries, navigation/render_entry) are orvik_render_entries (below). Each file is
+# compiled once, in its own library.
+set(_orvik_fake_files "/fake_[^/]*\\.(cpp|h)$")
+set(_orvik_render_entry_files "/([^/]*_render_entries|navigation/render_entry)\\.(cpp|h)$")
+set(ORVIK_FAKE_SOURCES ${ORVIK_CORE_SOURCES} ${ORVIK_UI_SOURCES})
+list(FILTER ORVIK_FAKE_SOURCES INCLUDE REGEX "${_orvik_fake_files}")
+set(ORVIK_RENDER_ENTRY_SOURCES ${ORVIK_UI_SOURCES})
+list(FILTER ORVIK_RENDER_ENTRY_SOURCES INCLUDE REGEX "${_orvik_render_entry_files}")
+foreach(_list ORVIK_CORE_SOURCES ORVIK_UI_SOURCES)
+  list(FILTER ${_list} EXCLUDE REGEX "${_orvik_fake_files}")
+  list(FILTER ${_list} EXCLUDE REGEX "${_orvik_render_entry_files}")
+endforeach()
 
 add_library(orvik_core STATIC ${ORVIK_CORE_SOURCES})
 target_include_directories(orvik_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -226,17 +240,32 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set_source_files_properties(src/screens/games/pictures/picture_blur.cpp PROPERTIES COMPILE_OPTIONS "-O2")
 endif()
 
+# The fakes and the render entries: linked by the tests, the screens tool, the benchmarks and the
+# walk's executable, never by the client.
+add_library(orvik_fakes STATIC ${ORVIK_FAKE_SOURCES})
+target_link_libraries(orvik_fakes PUBLIC orvik_ui)
+orvik_unity(orvik_fakes)
+add_library(orvik_render_entries STATIC ${ORVIK_RENDER_ENTRY_SOURCES})
+target_link_libraries(orvik_render_entries PUBLIC orvik_fakes)
+orvik_unity(orvik_render_entries)
+orvik_large_unity_batches(orvik_render_entries)
+
 add_executable(orvik src/app/main.cpp)
 # Qt's own libraries first among the executable's: the loader looks every symbol up in that order,
 # and most of the start's lookups are Qt's.
 target_link_libraries(orvik PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core orvik_ui)
 # The executable starts without the modules, but its devices and its network need them.
 add_dependencies(orvik orvik_devices orvik_network orvik_keyring)
-if(BUILD_TESTING)
-  target_sources(orvik PRIVATE src/app/route_walk.cpp)
-  target_compile_definitions(orvik PRIVATE ORVIK_ROUTE_WALK)
-endif()
 install(TARGETS orvik RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The client with the walk over every route (app/route_walk.h) for the end-to-end run of the real
+# binaries: the same start, the same libraries, and the render entries the walk takes its
+# locations from. Beside the client, where the loader looks for the modules.
+if(BUILD_TESTING)
+  add_executable(orvik_walk src/app/main.cpp src/app/route_walk.cpp)
+  target_compile_definitions(orvik_walk PRIVATE ORVIK_ROUTE_WALK)
+  target_link_libraries(orvik_walk PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core orvik_render_entries)
+  add_dependencies(orvik_walk orvik_devices orvik_network orvik_keyring)
+endif()
 
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/devserver/CMakeLists.txt")
   add_subdirectory(devserver)

@@ -20,6 +20,7 @@
 
 #include "app/app.h"
 #include "app/app_context.h"
+#include "app/app_render_entries.h"
 #include "app/router_routes.h"
 #include "config/map_tile_config.h"
 #include "navigation/app_navigator.h"
@@ -251,6 +252,7 @@ QCoro::Task<void> walk(QPointer<MyApp> window, AppContext* context, QString serv
     const QList<WalkStep> steps = walkSteps(prefix);
     say(QStringLiteral("routes %1").arg(steps.size()));
     ErrorBars errors(window);
+    QStringList faults;
     for (const WalkStep& step : steps) {
       if (!window) throw Stop{QStringLiteral("the window went")};
       std::any extra;
@@ -272,9 +274,12 @@ QCoro::Task<void> walk(QPointer<MyApp> window, AppContext* context, QString serv
       if (!window) throw Stop{QStringLiteral("the window went")};
       const bool rested = co_await comeToRest(window);
       if (!window) throw Stop{QStringLiteral("the window went")};
-      if (const QString fault = faultOfPage(window, errors); !fault.isEmpty())
-        throw Stop{QStringLiteral("%1 at %2 shows %3")
-                       .arg(step.route, window->router()->currentLocation(), fault)};
+      // Every page is walked: a fault is told at once and the walk ends failed, with all of them.
+      if (const QString fault = faultOfPage(window, errors); !fault.isEmpty()) {
+        faults << QStringLiteral("%1 at %2 shows %3")
+                      .arg(step.route, window->router()->currentLocation(), fault);
+        say(QStringLiteral("fault ") + faults.last());
+      }
       say(QStringLiteral("shown %1 as %2%3%4")
               .arg(step.route, window->router()->currentLocation(),
                    there ? QString() : QStringLiteral(" (moved on)"),
@@ -286,6 +291,10 @@ QCoro::Task<void> walk(QPointer<MyApp> window, AppContext* context, QString serv
     }
     if (window) window->router()->go(QStringLiteral("/home"));
     co_await comeToRest(window);
+    if (!faults.isEmpty())
+      throw Stop{QStringLiteral("%1 pages not usable: %2")
+                     .arg(faults.size())
+                     .arg(faults.join(QStringLiteral("; ")))};
     say(QStringLiteral("done"));
   } catch (const Stop& stop) {
     say(QStringLiteral("failed: ") + stop.reason);

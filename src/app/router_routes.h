@@ -6,7 +6,6 @@
 #include <any>
 #include <optional>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // The five top-level routes with the tree below "/home".
@@ -35,14 +34,8 @@ std::optional<QString> appRedirect(const RedirectFacts& facts, const RouteState&
 // handler, anything else goes home.
 void appRouteException(AppRouter& router, const QString& location);
 
-// Every route's render entries: one for each route without parameters (a location alone shows
-// it), and those the features list beside their routes (the extras their openers pass, what their
-// pages open). Names are unique.
-QList<RenderEntry> appRenderEntries();
 // Every route's full path ("/home/events/:id"), parents first.
 QStringList appRoutePaths();
 // Whether `location` (its query aside) is one of the route `path`'s: each ":name" segment takes any
 // one segment.
 bool routeMatchesLocation(const QString& path, const QString& location);
-// The routes' paths ("/home/events/:id") that no entry shows.
-QStringList routesWithoutRenderEntry(const QList<RenderEntry>& entries);

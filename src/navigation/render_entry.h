@@ -3,9 +3,10 @@
 // account it is seen under, the extra value its openers pass along, and what to open on top of the
 // route's page (a pushed page, a sheet, a dialog) to show more than its first view.
 //
-// Every feature lists its entries beside its routes (`<feature>RenderEntries()` in
-// screens/<feature>/<feature>_routes.cpp); the route table joins them (`appRenderEntries()`). The
-// entries run against the stand-in server's demo data, signed in as its demo users.
+// Every feature lists its entries in a file of its own (`<feature>RenderEntries()` in
+// screens/<feature>/<feature>_render_entries.cpp); app/app_render_entries.cpp joins them
+// (`appRenderEntries()`). The entries run against the stand-in server's demo data, signed in as its
+// demo users, and are compiled into orvik_render_entries, which the shipped client does not link.
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -13,14 +13,3 @@ class MonotonicClock {
   // The machine's monotonic clock (QElapsedTimer).
   static const MonotonicClock& system();
 };
-
-// A clock that stands still until told to move; for tests.
-class FakeMonotonicClock : public MonotonicClock {
- public:
-  qint64 nowMicroseconds() const override { return _now; }
-  void advanceMicroseconds(qint64 us) { _now += us; }
-  void advanceMs(qint64 ms) { _now += ms * 1000; }
-
- private:
-  qint64 _now = 1'000'000;
-};

@@ -16,6 +16,7 @@
 #include "models/qorm_for_qt.h"
 #include "navigation/router.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/lifecycle/fake_app_lifecycle.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"

@@ -22,6 +22,7 @@
 #include "models/explorer/explorer_records.h"
 #include "models/qorm_for_qt.h"
 #include "navigation/router.h"
+#include "platform/location/fake_position_source.h"
 #include "platform/location/position_source.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"

@@ -16,6 +16,7 @@
 #include "models/reports/report_job.h"
 #include "models/wish_box/wish.h"
 #include "platform/http/http_types.h"
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 #include "services/downloads/private_download.h"
 #include "services/report_download_service.h"

@@ -6,6 +6,7 @@
 
 #include "models/qorm_for_qt.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/lifecycle/fake_app_lifecycle.h"
 #include "providers/chat_provider.h"
 #include "services/storage/box_catalog.h"
 #include "support/chat_env.h"

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "models/reports/report_job.h"
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 #include "providers/reports_provider.h"
 #include "services/api/endpoint_fixture.h"

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/app_render_entries.h"
 #include "app/router_routes.h"
 #include "providers/auth/auth_provider.h"
 #include "registry/app_provider_registry.h"

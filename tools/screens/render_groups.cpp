@@ -1,5 +1,6 @@
 #include "tools/screens/render_groups.h"
 
+#include "app/app_render_entries.h"
 #include "app/router_routes.h"
 
 QString renderGroupOf(const RenderEntry& entry) {

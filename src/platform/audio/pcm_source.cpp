@@ -51,14 +51,6 @@ class SystemPcmSource : public PcmSource {
   QPointer<QIODevice> _input;
 };
 
-// Waits for FakePcmSource::answerPermission (or the source's end, which answers no).
-struct HeldPermission {
-  std::function<void(std::coroutine_handle<>)> hold;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> handle) { hold(handle); }
-  void await_resume() const noexcept {}
-};
-
 }  // namespace
 
 std::unique_ptr<PcmSource> createSystemPcmSource() { return std::make_unique<SystemPcmSource>(); }
@@ -100,54 +92,4 @@ QByteArray pcmBytes(const QList<qint16>& samples) {
   for (qsizetype i = 0; i < samples.size(); ++i)
     qToLittleEndian<qint16>(samples[i], bytes.data() + 2 * i);
   return bytes;
-}
-
-FakePcmSource::~FakePcmSource() {
-  const std::vector<Held> held = std::move(_held);
-  for (const Held& h : held) h.handle.resume();
-}
-
-QCoro::Task<bool> FakePcmSource::requestPermission() {
-  ++permissionRequests;
-  if (permission) co_return *permission;
-  bool granted = false;
-  HeldPermission wait;
-  wait.hold = [this, &granted](std::coroutine_handle<> handle) {
-    _held.push_back({handle, &granted});
-  };
-  co_await wait;
-  co_return granted;
-}
-
-void FakePcmSource::answerPermission(bool granted) {
-  const std::vector<Held> held = std::move(_held);
-  for (const Held& h : held) {
-    *h.answer = granted;
-    h.handle.resume();
-  }
-}
-
-void FakePcmSource::start(int rate, int channelCount) {
-  ++starts;
-  if (!startFailure.isEmpty()) throw std::runtime_error(startFailure.toStdString());
-  running = true;
-  sampleRate = rate;
-  channels = channelCount;
-}
-
-void FakePcmSource::stop() {
-  ++stops;
-  running = false;
-}
-
-void FakePcmSource::play(const QList<qint16>& samples, int chunkBytes) {
-  const QByteArray bytes = pcmBytes(samples);
-  for (qsizetype at = 0; at < bytes.size(); at += chunkBytes) send(bytes.mid(at, chunkBytes));
-}
-
-void FakePcmSource::playWavFile(const QString& path, int chunkBytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot read " + path.toStdString());
-  play(wavMonoSamples(file.readAll()), chunkBytes);
 }

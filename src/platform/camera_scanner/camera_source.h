@@ -23,25 +23,5 @@ class CameraSource : public QObject {
   void frame(const QImage& image);
 };
 
-// Pictures the test shows, reported only while started.
-class FakeCameraSource : public CameraSource {
-  Q_OBJECT
- public:
-  using CameraSource::CameraSource;
-
-  void start() override { _active = true; }
-  void stop() override { _active = false; }
-  bool isActive() const override { return _active; }
-  // Reports `image` as the camera's next picture when started; returns whether it did.
-  bool show(const QImage& image) {
-    if (!_active) return false;
-    emit frame(image);
-    return true;
-  }
-
- private:
-  bool _active = false;
-};
-
 // The machine's camera, or null when the devices module lists none (or cannot be opened).
 std::unique_ptr<CameraSource> systemCameraSource();

@@ -31,11 +31,3 @@ class DesktopAppLifecycle : public AppLifecycleSource {
  public:
   explicit DesktopAppLifecycle(QObject* parent = nullptr);
 };
-
-// Tells exactly what a test says.
-class FakeAppLifecycle : public AppLifecycleSource {
-  Q_OBJECT
- public:
-  using AppLifecycleSource::AppLifecycleSource;
-  void set(AppLifecycleState state) { emit stateChanged(state); }
-};

@@ -36,26 +36,3 @@ std::unique_ptr<SensorStream> createSystemSensor(SensorKind kind);
 // The same over `module` instead of the process's devices module (tests hand its implementation
 // in); `module` outlives the stream.
 std::unique_ptr<SensorStream> createSystemSensor(SensorKind kind, DeviceModule& module);
-
-// A sensor that tests drive: it starts when `available`, and `read` delivers a reading while
-// started.
-class FakeSensorStream : public SensorStream {
-  Q_OBJECT
- public:
-  explicit FakeSensorStream(bool available = true) : _available(available) {}
-  bool start() override {
-    _running = _available;
-    ++starts;
-    return _available;
-  }
-  void stop() override { _running = false; }
-  bool running() const { return _running; }
-  void read(double x, double y = 0, double z = 0) {
-    if (_running) emit reading(x, y, z);
-  }
-  int starts = 0;
-
- private:
-  bool _available;
-  bool _running = false;
-};

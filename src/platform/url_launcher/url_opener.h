@@ -22,15 +22,3 @@ class DesktopUrlOpener : public UrlOpener {
  public:
   bool openUrl(const QUrl& url) override;
 };
-
-// Records every URL it is asked to open and answers `succeeds`; for tests.
-class FakeUrlOpener : public UrlOpener {
- public:
-  bool openUrl(const QUrl& url) override {
-    opened << url;
-    return succeeds;
-  }
-
-  QList<QUrl> opened;
-  bool succeeds = true;
-};

@@ -15,16 +15,3 @@ QList<AppRoute> attachmentsRoutes() {
                    },
                    {}}};
 }
-
-QList<RenderEntry> attachmentsRenderEntries() {
-  using namespace render_steps;
-  return {
-      RenderEntry{QStringLiteral("attachments-detail"),
-                  QStringLiteral("/home/attachments"),
-                  RenderAccount::leader,
-                  {},
-                  [](QWidget* page) { return activateRow(page, 0); }},
-      clickingEntry(QStringLiteral("attachments-upload"), QStringLiteral("/home/attachments"),
-                    QStringLiteral("Nahrát přílohu")),
-  };
-}

@@ -61,26 +61,3 @@ AppRoute qrLoginCodesRoute() {
                     return new QrLoginCodesScreen(registry->read<QrLoginCodesProvider>());
                   }};
 }
-
-QList<RenderEntry> authRenderEntries() {
-  using namespace render_steps;
-  return {
-      RenderEntry{QStringLiteral("login-failed"),
-                  QStringLiteral("/login"),
-                  RenderAccount::signedOut,
-                  {},
-                  [](QWidget* page) {
-                    // A wrong password: the form with its error line.
-                    if (!typeInto(page, QStringLiteral("Uživatelské jméno"),
-                                  QStringLiteral("vedouci")) ||
-                        !typeInto(page, QStringLiteral("Heslo"), QStringLiteral("spatne-heslo")))
-                      return false;
-                    if (!clickButton(page, QStringLiteral("Přihlásit se"))) return false;
-                    wait(800);
-                    return true;
-                  }},
-      clickingEntry(QStringLiteral("login-codes-add"),
-                    QStringLiteral("/home/games/qr/manage/login-codes"),
-                    QStringLiteral("Přidat hráče")),
-  };
-}

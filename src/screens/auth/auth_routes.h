@@ -5,7 +5,6 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "/server-selection", "/login" and "/mfa-verify".
@@ -14,5 +13,3 @@ QList<AppRoute> authRoutes();
 QList<AppRoute> authHomeRoutes();
 // "login-codes" below "/home/games/qr/manage".
 AppRoute qrLoginCodesRoute();
-// What the pictures and the layout check show of the feature beyond its plain locations.
-QList<RenderEntry> authRenderEntries();

@@ -4,10 +4,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "persons", "persons/:id" and "karma".
 QList<AppRoute> campersRoutes();
-// What the pictures and the layout check show of the feature beyond its plain locations.
-QList<RenderEntry> campersRenderEntries();

@@ -36,18 +36,3 @@ QList<AppRoute> chatRoutes() {
   rooms.routes = {conversation};
   return {rooms};
 }
-
-QList<RenderEntry> chatRenderEntries() {
-  return {
-      RenderEntry{
-          QStringLiteral("chat-general"), QStringLiteral("/home/chat/general"),
-          RenderAccount::leader,
-          [] {
-            return std::any(QVariantMap{{QStringLiteral("title"), QStringLiteral("general")}});
-          }},
-      clickingEntry(QStringLiteral("chat-new-room"), QStringLiteral("/home/chat"),
-                    QStringLiteral("Nová místnost")),
-      clickingEntry(QStringLiteral("chat-new-dm"), QStringLiteral("/home/chat"),
-                    QStringLiteral("Nová konverzace")),
-  };
-}

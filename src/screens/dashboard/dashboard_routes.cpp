@@ -15,19 +15,3 @@ AppRoute dashboardRoute(QList<AppRoute> children) {
                   },
                   std::move(children)};
 }
-
-QList<RenderEntry> dashboardRenderEntries() {
-  return {
-      clickingEntry(QStringLiteral("dashboard-sign-out"), QStringLiteral("/home"),
-                    QStringLiteral("Odhlásit se")),
-      // The first header icon with the keyboard focus, as Tab gives it.
-      RenderEntry{QStringLiteral("dashboard-header-focus"),
-                  QStringLiteral("/home"),
-                  RenderAccount::leader,
-                  {},
-                  [](QWidget* page) {
-                    return render_steps::focusButton(page, QStringLiteral("Čekající změny"));
-                  },
-                  RenderCoverage::sheet},
-  };
-}

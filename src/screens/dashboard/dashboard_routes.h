@@ -3,9 +3,6 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 AppRoute dashboardRoute(QList<AppRoute> children);
-// The confirmation its header's sign-out action opens.
-QList<RenderEntry> dashboardRenderEntries();

@@ -4,10 +4,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "events/:id", "events" and "pending".
 QList<AppRoute> diaryRoutes();
-// What the pictures and the layout check show of the feature beyond its plain locations.
-QList<RenderEntry> diaryRenderEntries();

@@ -3,9 +3,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "drawing": the hub.
 QList<AppRoute> drawingRoutes();
-QList<RenderEntry> drawingRenderEntries();

@@ -4,9 +4,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 AppRoute explorerCompetitionRoute();
 AppRoute explorerStatsRoute();
-QList<RenderEntry> explorerCompetitionRenderEntries();

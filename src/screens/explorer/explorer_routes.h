@@ -3,9 +3,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "explorer" with "settings", "stats", "trails", "trail-detail" and "competition".
 AppRoute explorerRoute();
-QList<RenderEntry> explorerRenderEntries();

@@ -19,7 +19,6 @@
 #include "models/diary/camper.h"
 #include "models/diary/group.h"
 #include "models/explorer/explorer_models.h"
-#include "navigation/render_entry.h"
 #include "widgets/settings/settings_cards.h"
 
 class QAbstractButton;
@@ -143,6 +142,3 @@ class ExplorerAddScopeSheet : public QWidget {
   QPushButton* _add = nullptr;
   QList<QAbstractButton*> _modes;
 };
-
-// The pictures of the section (a share and two rules) and of its two sheets.
-QList<RenderEntry> explorerSharingRenderEntries();

@@ -16,8 +16,3 @@ QList<AppRoute> feedRoutes() {
                {}},
   };
 }
-
-QList<RenderEntry> feedRenderEntries() {
-  return {clickingEntry(QStringLiteral("feed-actions"), QStringLiteral("/home/feed"),
-                        QStringLiteral("Akce"))};
-}

@@ -21,17 +21,6 @@ const QList<ArcadeGameEntry>& builtInArcadeGames() {
   return games;
 }
 
-QList<RenderEntry> builtInArcadeGameRenderEntries() {
-  QList<RenderEntry> entries;
-  entries << pictureGameRenderEntries();
-  entries << reactionGameRenderEntries();
-  entries << wordsGameRenderEntries();
-  entries << puzzlesGameRenderEntries();
-  entries << logicGameRenderEntries();
-  entries << actionGameRenderEntries();
-  return entries;
-}
-
 bool hasArcadeGame(const QString& catalogueId) {
   for (const ArcadeGameEntry& game : builtInArcadeGames())
     if (game.catalogueId == catalogueId && game.ownPage) return true;

@@ -22,5 +22,3 @@ AppRoute arcadeGameRoute(const QString& segment, std::function<QWidget*()> fallb
                   },
                   {}};
 }
-
-QList<RenderEntry> gamesRenderEntries() { return builtInArcadeGameRenderEntries(); }

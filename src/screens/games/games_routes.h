@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 class QWidget;
@@ -15,6 +14,3 @@ class QWidget;
 QWidget* buildGamesListScreen();
 // "<segment>": the registered game's page, else what `fallback` builds.
 AppRoute arcadeGameRoute(const QString& segment, std::function<QWidget*()> fallback);
-
-// The games' render entries: each game built into this version part-way through a seeded game.
-QList<RenderEntry> gamesRenderEntries();

@@ -5,10 +5,8 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 AppRoute multiplayerGameRoute();
 // "multiplayer" with the setup route and the game route below it.
 AppRoute multiplayerSessionsRoute();
-QList<RenderEntry> multiplayerRenderEntries();

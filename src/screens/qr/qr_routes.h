@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "models/qr_game_models.h"
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // A device position handed along with a QR game.
@@ -39,7 +38,6 @@ struct QrGameRouteArguments {
 AppRoute qrGamesRoute();
 // "qr-debug/:gameId" and "qr-scan/:code" below "/home".
 QList<AppRoute> qrHomeRoutes();
-QList<RenderEntry> qrRenderEntries();
 
 // The QR game of a route: from the extra value, else from the games already loaded, else none.
 std::optional<QrGameRouteArguments> qrGameFor(const RouteState& state);

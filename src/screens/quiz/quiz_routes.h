@@ -3,9 +3,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "quiz" with ":setId/topics" (and its ":topicId") and ":setId/exam".
 QList<AppRoute> quizRoutes();
-QList<RenderEntry> quizRenderEntries();

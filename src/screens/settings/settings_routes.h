@@ -3,10 +3,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "settings".
 AppRoute settingsRoute();
-// The confirmations its data maintenance and server cards open.
-QList<RenderEntry> settingsRenderEntries();

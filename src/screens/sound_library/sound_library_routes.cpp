@@ -21,12 +21,3 @@ QList<AppRoute> soundLibraryRoutes() {
                }},
   };
 }
-
-QList<RenderEntry> soundLibraryRenderEntries() {
-  return {
-      clickingEntry(QStringLiteral("sound-library-add"), QStringLiteral("/home/sound-library"),
-                    QStringLiteral("Přidat zvuk")),
-      clickingEntry(QStringLiteral("sound-library-propose"), QStringLiteral("/home/sound-library"),
-                    QStringLiteral("Navrhnout zvuk")),
-  };
-}

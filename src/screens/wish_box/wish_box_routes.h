@@ -3,10 +3,7 @@
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "navigation/router.h"
 
 // "wish-box".
 QList<AppRoute> wishBoxRoutes();
-// What the pictures and the layout check show of the feature beyond its plain location.
-QList<RenderEntry> wishBoxRenderEntries();

@@ -259,9 +259,3 @@ AttachmentMediaPlayer* createStreamingMediaPlayer(MediaRequest request, bool aud
                                                   QObject* parent) {
   return new StreamingMediaPlayer(std::move(request), audioOnly, parent);
 }
-
-QWidget* FakeAttachmentMediaPlayer::view(QWidget* parent) {
-  auto* label = new QLabel(QStringLiteral("player"), parent);
-  label->setObjectName(QStringLiteral("fakePlayerView"));
-  return label;
-}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/location/fake_position_source.h"
 #include "platform/location/position_source.h"
 #include "support/wait_until.h"
 

@@ -11,8 +11,10 @@
 #include <map>
 #include <set>
 
+#include "platform/location/fake_position_source.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/preferences/qsettings_preference_store.h"
+#include "platform/sensors/fake_sensor_stream.h"
 #include "providers/compass/compass_provider.h"
 #include "support/manual_waits.h"
 #include "support/test_home.h"

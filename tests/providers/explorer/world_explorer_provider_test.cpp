@@ -18,6 +18,7 @@
 #include "game_logic/geo/web_mercator.h"
 #include "models/qorm_for_qt.h"
 #include "platform/devices/module/qt_device_module.h"
+#include "platform/location/fake_position_source.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "providers/explorer/world_explorer_provider.h"

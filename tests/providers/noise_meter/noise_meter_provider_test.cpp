@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/audio/fake_pcm_source.h"
 #include "platform/audio/pcm_source.h"
 #include "providers/noise_meter/noise_meter_provider.h"
 #include "support/run_task.h"

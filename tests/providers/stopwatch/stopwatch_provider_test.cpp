@@ -9,6 +9,7 @@
 #include "services/stopwatch/stopwatch_env.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"
+#include "utils/fake_monotonic_clock.h"
 #include "utils/monotonic_clock.h"
 
 namespace {

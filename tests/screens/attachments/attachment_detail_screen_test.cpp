@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "config/api_config.h"
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 #include "screens/attachments/attachment_detail_screen.h"
 #include "screens/screen_window_env.h"
@@ -24,6 +25,7 @@
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 #include "utils/spawn.h"
+#include "widgets/attachments/fake_attachment_media_player.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/modal_overlay.h"
 #include "widgets/common/network_image_view.h"

@@ -18,6 +18,7 @@
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "platform/camera_scanner/camera_source.h"
+#include "platform/camera_scanner/fake_camera_source.h"
 #include "platform/devices/module/qt_device_module.h"
 #include "screens/screen_window_env.h"
 #include "services/auth/login_request_payload.h"

@@ -15,6 +15,7 @@
 #include "diary_screens_env.h"
 #include "navigation/page_result.h"
 #include "platform/audio/audio_recorder.h"
+#include "platform/audio/fake_audio_recorder.h"
 #include "platform/preferences/fake_preference_store.h"
 #include "printing/printer_exception.h"
 #include "printing/receipt/esc_pos_receipt_builder.h"

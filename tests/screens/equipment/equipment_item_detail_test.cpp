@@ -25,6 +25,7 @@
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "platform/preferences/fake_preference_store.h"
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 #include "printing/printer_exception.h"
 #include "providers/printer_settings_provider.h"

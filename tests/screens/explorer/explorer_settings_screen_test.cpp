@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "platform/image_cache/image_cache.h"
+#include "platform/location/fake_position_source.h"
 #include "platform/location/position_source.h"
 #include "screens/explorer/explorer_settings_env.h"
 #include "screens/explorer/explorer_settings_pending_screen.h"

@@ -17,6 +17,7 @@
 
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
+#include "platform/location/fake_position_source.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/explorer_map_fixture.h"
 #include "screens/explorer/map_tools/elevation_live_panel.h"

@@ -23,6 +23,7 @@
 #include "l10n/app_localizations.h"
 #include "models/explorer/explorer_records.h"
 #include "platform/image_cache/image_cache.h"
+#include "platform/location/fake_position_source.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/explorer_map_fixture.h"
 #include "services/explorer/cached_network_tile_provider.h"

@@ -15,6 +15,7 @@
 
 #include "config/map_tile_config.h"
 #include "devserver/dev_server.h"
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "screens/explorer/explorer_map_fixture.h"

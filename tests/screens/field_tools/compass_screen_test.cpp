@@ -15,7 +15,9 @@
 #include <set>
 
 #include "l10n/app_localizations.h"
+#include "platform/location/fake_position_source.h"
 #include "platform/preferences/fake_preference_store.h"
+#include "platform/sensors/fake_sensor_stream.h"
 #include "providers/compass/compass_provider.h"
 #include "support/manual_waits.h"
 #include "utils/clock.h"

@@ -15,6 +15,7 @@
 
 #include "game_logic/arcade/frame_ticker.h"
 #include "l10n/app_localizations.h"
+#include "platform/audio/fake_pcm_source.h"
 #include "platform/audio/pcm_source.h"
 #include "providers/noise_meter/noise_meter_provider.h"
 #include "widgets/common/snack_bar.h"

@@ -15,6 +15,7 @@
 #include "counter_game_plugin.h"
 #include "game_logic/arcade/frame_ticker.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/lifecycle/fake_app_lifecycle.h"
 #include "support/game_page_fixture.h"
 #include "widgets/arcade/arcade_views.h"
 

@@ -15,6 +15,7 @@
 #include "game_logic/arcade/frame_ticker.h"
 #include "game_logic/arcade/riruziru/riruziru_logic.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/lifecycle/fake_app_lifecycle.h"
 #include "screens/games/action/riruziru_plugin.h"
 #include "screens/games/action/riruziru_views.h"
 #include "support/game_page_fixture.h"

@@ -14,6 +14,7 @@
 #include "devserver/dev_server.h"
 #include "navigation/app_navigator.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/lifecycle/fake_app_lifecycle.h"
 #include "providers/game_provider.h"
 #include "screens/multiplayer/game_setup_route_screen.h"
 #include "screens/multiplayer/multiplayer_game_screen.h"

@@ -16,6 +16,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/diary/pending_changes.h"
+#include "platform/audio/fake_wav_player.h"
 #include "platform/audio/wav_player.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"

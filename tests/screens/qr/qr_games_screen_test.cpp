@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "l10n/app_localizations.h"
+#include "platform/location/fake_position_source.h"
 #include "platform/location/position_source.h"
 #include "providers/qr_games_provider.h"
 #include "screens/screen_window_env.h"

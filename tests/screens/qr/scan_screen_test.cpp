@@ -22,6 +22,7 @@
 
 #include "l10n/app_localizations.h"
 #include "platform/camera_scanner/camera_source.h"
+#include "platform/camera_scanner/fake_camera_source.h"
 #include "platform/camera_scanner/frame_scanner.h"
 #include "platform/devices/module/qt_device_module.h"
 #include "screens/screen_window_env.h"

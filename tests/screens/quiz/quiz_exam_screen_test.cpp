@@ -10,6 +10,7 @@
 #include "screens/quiz/quiz_result_screen.h"
 #include "screens/quiz/quiz_screen_env.h"
 #include "support/painted_area.h"
+#include "utils/fake_monotonic_clock.h"
 #include "utils/monotonic_clock.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/theme.h"

@@ -19,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "models/diary/group.h"
 #include "models/reports/report_job.h"
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 #include "providers/reports_provider.h"
 #include "screens/diary/diary_screens_env.h"

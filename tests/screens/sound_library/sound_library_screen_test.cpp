@@ -10,6 +10,7 @@
 
 #include "l10n/app_localizations.h"
 #include "platform/audio/audio_player.h"
+#include "platform/audio/fake_audio_player.h"
 #include "providers/sound_library_provider.h"
 #include "screens/sound_library/sound_library_screen.h"
 #include "services/api/endpoint_fixture.h"

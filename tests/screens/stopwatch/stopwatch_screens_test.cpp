@@ -20,6 +20,7 @@
 #include "screens/stopwatch/stopwatch_results_screen.h"
 #include "screens/stopwatch/stopwatch_timing_screen.h"
 #include "services/stopwatch/stopwatch_env.h"
+#include "utils/fake_monotonic_clock.h"
 #include "utils/initials.h"
 #include "utils/monotonic_clock.h"
 #include "widgets/common/dialogs.h"

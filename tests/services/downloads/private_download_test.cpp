@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "config/api_config.h"
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"

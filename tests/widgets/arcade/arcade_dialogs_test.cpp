@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "l10n/app_localizations.h"
+#include "platform/audio/fake_wav_player.h"
 #include "platform/audio/wav_player.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"

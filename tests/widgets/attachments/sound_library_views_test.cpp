@@ -11,6 +11,8 @@
 
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
+#include "platform/audio/fake_audio_player.h"
+#include "platform/audio/fake_audio_recorder.h"
 #include "providers/sound_library_provider.h"
 #include "services/api/endpoint_fixture.h"
 #include "services/sound_library_service.h"

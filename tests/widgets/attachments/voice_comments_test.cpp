@@ -12,6 +12,8 @@
 #include "config/api_config.h"
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
+#include "platform/audio/fake_audio_player.h"
+#include "platform/audio/fake_audio_recorder.h"
 #include "support/scripted_server.h"
 #include "support/wait_until.h"
 #include "utils/clock.h"

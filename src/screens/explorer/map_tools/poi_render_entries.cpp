@@ -6,6 +6,7 @@
 
 #include "providers/explorer/world_explorer_provider.h"
 #include "registry/app_provider_registry.h"
+#include "screens/explorer/explorer_map_render_entries.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/map_tools/poi_sheets.h"
 #include "screens/explorer/world_explorer_screen.h"

@@ -1,10 +1,8 @@
 #pragma once
-// The picture and memory games: their pages and render entries.
+// The picture and memory games: their pages.
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "screens/games/arcade_game_plugin.h"
 
 QList<ArcadeGameEntry> pictureGames();
-QList<RenderEntry> pictureGameRenderEntries();

@@ -1,10 +1,8 @@
 #pragma once
-// The reaction games: their pages and render entries.
+// The reaction games: their pages.
 
 #include <QList>
 
-#include "navigation/render_entry.h"
 #include "screens/games/arcade_game_plugin.h"
 
 QList<ArcadeGameEntry> reactionGames();
-QList<RenderEntry> reactionGameRenderEntries();

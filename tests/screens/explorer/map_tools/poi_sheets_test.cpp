@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/url_launcher/fake_url_opener.h"
 #include "platform/url_launcher/url_opener.h"
 
 namespace poi_sheets_test_detail {

@@ -11,6 +11,7 @@
 
 #include "../reaction/reaction_page_fixture.h"
 #include "game_logic/arcade/frame_ticker.h"
+#include "platform/sensors/fake_sensor_stream.h"
 #include "platform/sensors/sensor_stream.h"
 #include "screens/games/action/bludiste_plugin.h"
 #include "screens/games/action/bludiste_views.h"

@@ -18,6 +18,7 @@
 #include "game_logic/arcade/rovnovaha/rovnovaha_logic.h"
 #include "l10n/app_localizations.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/lifecycle/fake_app_lifecycle.h"
 #include "screens/games/action/riruziru_views.h"
 #include "screens/games/action/rovnovaha_plugin.h"
 #include "screens/games/action/rovnovaha_views.h"

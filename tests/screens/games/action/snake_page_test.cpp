@@ -10,6 +10,7 @@
 
 #include "../reaction/reaction_page_fixture.h"
 #include "platform/lifecycle/app_lifecycle.h"
+#include "platform/lifecycle/fake_app_lifecycle.h"
 #include "screens/games/action/snake_plugin.h"
 #include "screens/games/action/snake_view.h"
 #include "widgets/arcade/arcade_views.h"

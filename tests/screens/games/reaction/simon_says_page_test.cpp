@@ -5,6 +5,7 @@
 
 #include <QLabel>
 
+#include "platform/audio/fake_wav_player.h"
 #include "reaction_page_fixture.h"
 #include "screens/games/reaction/simon_says_plugin.h"
 #include "screens/games/reaction/simon_says_tones.h"

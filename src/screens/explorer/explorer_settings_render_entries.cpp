@@ -1,4 +1,4 @@
-#include "screens/explorer/explorer_settings_routes.h"
+#include "screens/explorer/explorer_settings_render_entries.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -14,6 +14,7 @@
 #include "config/map_tile_config.h"
 #include "game_logic/world_explorer_logic.h"
 #include "models/qorm_for_qt.h"
+#include "platform/location/fake_position_source.h"
 #include "platform/location/position_source.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/explorer/world_explorer_provider.h"

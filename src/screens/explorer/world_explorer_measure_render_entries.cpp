@@ -1,12 +1,14 @@
-#include "screens/explorer/world_explorer_measure_entries.h"
+#include "screens/explorer/world_explorer_measure_render_entries.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <cmath>
 #include <iterator>
 
+#include "platform/location/fake_position_source.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "registry/app_provider_registry.h"
+#include "screens/explorer/explorer_map_render_entries.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/map_tools/elevation_live_panel.h"
 #include "screens/explorer/world_explorer_screen.h"

@@ -1,4 +1,4 @@
-#include "screens/explorer/map_tools/sheets_entries.h"
+#include "screens/explorer/map_tools/sheets_render_entries.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include "models/explorer/explorer_records.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "registry/app_provider_registry.h"
+#include "screens/explorer/explorer_map_render_entries.h"
 #include "screens/explorer/explorer_map_routes.h"
 #include "screens/explorer/map_tools/sheets_cell.h"
 #include "screens/explorer/map_tools/sheets_parcel.h"

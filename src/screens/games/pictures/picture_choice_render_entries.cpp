@@ -1,4 +1,4 @@
-#include "screens/games/pictures/picture_choice_renders.h"
+#include "screens/games/pictures/picture_choice_render_entries.h"
 
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"

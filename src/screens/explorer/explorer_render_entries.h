@@ -1,0 +1,9 @@
+#pragma once
+// The render entries of the explorer's trails and a trail's detail: how the screens tool and the
+// layout check show them (the shipped client links none of them).
+
+#include <QList>
+
+#include "navigation/render_entry.h"
+
+QList<RenderEntry> explorerRenderEntries();
