@@ -550,8 +550,8 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
   // Mill: all eighteen stones placed without a mill, then one move each.
   seed("mlyn", camper, {"P7",  "P19", "P18", "P4",  "P13", "P20", "P2",  "P0",  "P23",   "P8",
                         "P15", "P6",  "P9",  "P16", "P22", "P21", "P10", "P11", "23-14", "4-1"});
-  // Wolves and sheep: each wolf's side a few steps in.
-  seed("vlci_ovce", camper, {"0-3", "13-6", "3-8", "14-7"});
+  // Wolves and sheep: each side a few steps in.
+  seed("vlci_ovce", camper, {"0-3", "27-22", "3-8", "29-24"});
   // Ludo: four colours part-way round, the leader's roll of 4 still to be used.
   if (const std::optional<qint64> id = openGameSession(
           server, state, leader, QStringLiteral("clovece_nezlob_se"), {0, 0, 0}, Json::object())) {

@@ -1,9 +1,11 @@
-// Wolves and sheep on the cross of 33 points: two wolves start at the top, twenty sheep fill the
-// lower half. Wolves move first, one step along a line in any direction, or capture by jumping
-// over a neighbouring sheep onto the free point straight behind it, and may go on jumping with
-// the same wolf as long as they like. Sheep step forward (up) or sideways, never back. The sheep
-// win when no wolf can move; the wolves win when fewer than nine sheep are left (too few to shut
-// them in) or the sheep cannot move.
+// Wolves and sheep on the cross of 33 points, as the game's rules tell the player: two wolves
+// start at the top, six sheep fill the bottom arm. Wolves move first. Every piece steps along a
+// line to a free neighbouring point in any direction, back included (the board offers a sheep's
+// step back as it offers any other); a wolf may instead capture by jumping over a neighbouring
+// sheep onto the free point straight behind it, and go on jumping with the same wolf as long as
+// it likes. The sheep win when the wolves cannot move; the wolves win when the sheep can no longer
+// shut them in: fewer than five sheep are left (the fewest that enclose two wolves anywhere on
+// the cross, two beside a wolf in a corner and the points behind them), or the sheep cannot move.
 //
 // State: {"points": [33 texts "", "w" or "s"], "moves": count}; the parity of "moves" tells whose
 // turn it is. A move is the points visited joined by "-": "16-9" (a step), "16-4" (a jump over
@@ -18,7 +20,8 @@ namespace devserver::games {
 namespace vlci_ovce_detail {
 
 constexpr int kPoints = 33;
-constexpr int kFewestSheep = 9;
+constexpr int kSheep = 6;
+constexpr int kFewestSheep = 5;
 
 struct Place {
   int column;
@@ -71,10 +74,10 @@ int landingOf(int from, int over) {
   return pointAt(2 * b.column - a.column, 2 * b.row - a.row);
 }
 
-QList<int> sheepSteps(const Points& points, int from) {
+QList<int> steps(const Points& points, int from) {
   QList<int> out;
   for (const int n : neighbours(from)) {
-    if (points[n].empty() && places()[n].row <= places()[from].row) out << n;
+    if (points[n].empty()) out << n;
   }
   return out;
 }
@@ -102,14 +105,8 @@ QStringList movesOf(const Points& points, bool wolf) {
   QStringList out;
   for (int from = 0; from < kPoints; ++from) {
     if (points[from] != (wolf ? "w" : "s")) continue;
-    if (!wolf) {
-      for (const int to : sheepSteps(points, from))
-        out << QStringLiteral("%1-%2").arg(from).arg(to);
-      continue;
-    }
-    for (const int to : neighbours(from)) {
-      if (points[to].empty()) out << QStringLiteral("%1-%2").arg(from).arg(to);
-    }
+    for (const int to : steps(points, from)) out << QStringLiteral("%1-%2").arg(from).arg(to);
+    if (!wolf) continue;
     QList<int> chain{from};
     jumpChains(points, chain, out);
   }
@@ -125,7 +122,7 @@ class VlciOvceReferee : public GameReferee {
   Json initialState(const Json&, int, QRandomGenerator&) const override {
     std::vector<std::string> points(kPoints, "");
     points[0] = points[2] = "w";
-    for (int i = 13; i < kPoints; ++i) points[static_cast<size_t>(i)] = "s";
+    for (int i = kPoints - kSheep; i < kPoints; ++i) points[static_cast<size_t>(i)] = "s";
     return Json{{"points", points}, {"moves", 0}};
   }
 
@@ -153,8 +150,6 @@ class VlciOvceReferee : public GameReferee {
     const bool step = chain.size() == 2 && neighbours(from).contains(chain[1]);
     if (step) {
       if (!points[chain[1]].empty()) return QStringLiteral("Bod je obsazený");
-      if (!wolf && !sheepSteps(points, from).contains(chain[1]))
-        return QStringLiteral("Ovce nesmí couvat");
       points[chain[1]] = points[from];
       points[from].clear();
     } else {

@@ -188,37 +188,50 @@ QCoro::Task<GameSession> GameProvider::refreshSession(qint64 sessionId) {
   co_return session;
 }
 
-QCoro::Task<MoveResult> GameProvider::submitMove(qint64 sessionId, QString move,
-                                                 QString eventType) {
+QCoro::Task<MoveResult> GameProvider::submitMove(qint64 sessionId, QString move, QString eventType,
+                                                 TimedWait replyPause) {
   QPointer<GameProvider> self(this);
   const qint64 generation = _generation;
   const Json answer = co_await _api->submitGameMove(sessionId, move, eventType);
   if (!self) throw ObjectGone("GameProvider is gone");
   if (generation != _generation) throw SignedOut();
   const MoveResult result = MoveResult::fromJson(answer);
-  const auto held = std::find_if(_sessions.cbegin(), _sessions.cend(),
-                                 [sessionId](const GameSession& s) { return s.nId == sessionId; });
-  if (held != _sessions.cend()) {
-    GameSession after = held->copyWithMoveResult(result);
-    // The bot has already answered: the held session is the position after its reply (which the
-    // game page shows after its pause), never the one before it with the player's turn.
-    if (result.botMove) {
-      const BotMove& bot = *result.botMove;
-      after = after.copyWith(
-          bot.sBoardStateAfter,
-          bot.bIsGameOver ? std::optional<QString>(QStringLiteral("finished")) : std::nullopt,
-          bot.sMove);
-      after.legalMoves = bot.legalMoves;
-    }
-    _replaceOrAppend(after, ++_counter);
+  const bool paused = result.botMove && replyPause;
+  std::optional<GameSession> held = _heldSession(sessionId);
+  if (held) {
+    const GameSession afterMove = held->copyWithMoveResult(result);
+    // The box holds the position after the bot's reply at once: a window closed during the
+    // pause before the reply is shown opens on it, never on the user's turn without the reply.
+    const GameSession stored =
+        result.botMove ? afterMove.copyWithBotReply(*result.botMove) : afterMove;
+    _replaceOrAppend(paused ? afterMove : stored, ++_counter);
     if (_database && _database->isInitialized()) {
-      const Json stored = after.toJson();
-      co_await _database->saveGameSession(stored);
+      const Json json = stored.toJson();
+      co_await _database->saveGameSession(json);
       if (!self) throw ObjectGone("GameProvider is gone");
+      if (generation != _generation) throw SignedOut();
     }
   }
   notifyListeners();
+  if (!paused) co_return result;
+  const TimedWait pause = std::move(replyPause);
+  co_await pause(kBotReplyPause);
+  if (!self) throw ObjectGone("GameProvider is gone");
+  if (generation != _generation) throw SignedOut();
+  // On top of what is held now: a refresh that came during the pause is kept under the reply.
+  held = _heldSession(sessionId);
+  if (held) {
+    _replaceOrAppend(held->copyWithBotReply(*result.botMove), ++_counter);
+    notifyListeners();
+  }
   co_return result;
+}
+
+std::optional<GameSession> GameProvider::_heldSession(qint64 sessionId) const {
+  for (const GameSession& s : _sessions) {
+    if (s.nId == sessionId) return s;
+  }
+  return std::nullopt;
 }
 
 QCoro::Task<void> GameProvider::loadInvitations() {

@@ -24,6 +24,7 @@
 #include "models/multiplayer/multiplayer_records.h"
 #include "utils/change_notifier.h"
 #include "utils/json.h"
+#include "utils/timed_wait.h"
 
 class ApiService;
 class DatabaseService;
@@ -39,6 +40,7 @@ class GameProvider : public ChangeNotifier {
   Q_OBJECT
  public:
   static constexpr int kPollIntervalMs = 30000;
+  static constexpr std::chrono::milliseconds kBotReplyPause{1500};
   using ChatListener = std::function<void()>;
 
   GameProvider(ApiService* api, DatabaseService* database, QObject* parent = nullptr);
@@ -59,7 +61,11 @@ class GameProvider : public ChangeNotifier {
   // Cache first unless forced; never fails.
   QCoro::Task<void> loadSessions(bool forceRefresh = false);
   QCoro::Task<GameSession> refreshSession(qint64 sessionId);
-  QCoro::Task<MoveResult> submitMove(qint64 sessionId, QString move, QString eventType);
+  // The answer and the bot's reply in it are applied here, each once. Given a pause, the answer
+  // is applied and announced first and the reply after the pause (the game page shows the user's
+  // move before the bot's); without one both are applied together.
+  QCoro::Task<MoveResult> submitMove(qint64 sessionId, QString move, QString eventType,
+                                     TimedWait replyPause = {});
   // Never fails: without an answer the box's invitations are shown.
   QCoro::Task<void> loadInvitations();
   QCoro::Task<void> respondToInvitation(qint64 sessionId, bool accept);
@@ -106,6 +112,7 @@ class GameProvider : public ChangeNotifier {
   void _replaceOrAppend(const GameSession& session, qint64 stamp);
   qint64 _stampOf(qint64 sessionId) const { return _changedAt.value(sessionId, 0); }
   QList<GameSession> _sessionsFromBox() const;
+  std::optional<GameSession> _heldSession(qint64 sessionId) const;
 
   ApiService* _api;
   DatabaseService* _database;

@@ -98,11 +98,14 @@ int Position::handOf(const std::optional<QString>& role) const {
   return 0;
 }
 
-void MoveBuilder::takeState(const std::optional<QString>& state) {
+void MoveBuilder::takeState(const std::optional<QString>& state, bool moveOnItsWay) {
   if (!_seenState || state != _state) {
     _clear();
     _pending.reset();
     _captures.clear();
+    _sentPoints.reset();
+  } else if (!moveOnItsWay) {
+    _sentPoints.reset();
   }
   _seenState = true;
   _state = state;
@@ -129,6 +132,8 @@ std::optional<QString> MoveBuilder::tap(int point, bool canAct,
   if (_pending) {
     if (!_captures.contains(point)) return std::nullopt;
     const QString move = *_pending + QStringLiteral("x") + QString::number(point);
+    _sentPoints = _pendingPoints;
+    (*_sentPoints)[point].clear();
     _pending.reset();
     _captures.clear();
     return move;
@@ -186,12 +191,19 @@ std::optional<QString> MoveBuilder::_finish(const QString& candidate, std::optio
 }
 
 const QList<QString>& MoveBuilder::shownPoints() const {
-  return _pending ? _pendingPoints : _position.points;
+  if (_pending) return _pendingPoints;
+  return _sentPoints ? *_sentPoints : _position.points;
 }
 
-QString MoveBuilder::header(const std::optional<QString>& role) const {
+QString MoveBuilder::header(const std::optional<QString>& role, bool canAct) const {
   if (_pending) return QStringLiteral("Mlýn! Vyber soupeřův kámen k sebrání");
-  QString text = QStringLiteral("Hraješ jako ") + role.value_or(QStringLiteral("?"));
+  // The line is Czech: the colours are named in Czech, another role as the server gives it.
+  const QString side = role == QStringLiteral("white")   ? QStringLiteral("bílý")
+                       : role == QStringLiteral("black") ? QStringLiteral("černý")
+                                                         : role.value_or(QStringLiteral("?"));
+  QString text = QStringLiteral("Hraješ jako ") + side;
+  // A board that takes no move (a finished or waiting game, the other's turn) asks for none.
+  if (!canAct) return text;
   if (placing(role)) return text + QStringLiteral(" — klepni na volný bod pro položení kamene");
   if (!_selected) {
     return text + (flying(role) ? QStringLiteral(" — vyber kámen (létání: kamkoli)")

@@ -42,9 +42,12 @@ struct Position {
 
 // What the player's taps have built so far. A state text different from the last one seen drops
 // all of it, so a move waiting for its capture never outlives the position it was made on.
+// A move sent with its capture stays shown as played while it is on its way (the same state
+// again, `moveOnItsWay`); the server's answer replaces it, and the same state once the move is
+// no longer on its way (refused) shows the server's position again.
 class MoveBuilder {
  public:
-  void takeState(const std::optional<QString>& state);
+  void takeState(const std::optional<QString>& state, bool moveOnItsWay = false);
   // The move text when this tap completes a move; nothing happens while the player cannot act.
   std::optional<QString> tap(int point, bool canAct, const std::optional<QString>& role);
 
@@ -54,12 +57,14 @@ class MoveBuilder {
   const QSet<int>& captures() const { return _captures; }
   const std::optional<QString>& pendingMove() const { return _pending; }
   // The stones as the board shows them: while a move waits for its capture, with the stone that
-  // closed the mill already on its point (and gone from where it came).
+  // closed the mill already on its point (and gone from where it came); once the capture is
+  // sent, with the taken stone gone too, until the server answers.
   const QList<QString>& shownPoints() const;
   bool placing(const std::optional<QString>& role) const;
   bool flying(const std::optional<QString>& role) const;
-  // The line above the board (Czech in both languages).
-  QString header(const std::optional<QString>& role) const;
+  // The line above the board (Czech in both languages); without `canAct` only the player's side, no
+  // call to move.
+  QString header(const std::optional<QString>& role, bool canAct) const;
 
  private:
   std::optional<QString> _finish(const QString& candidate, std::optional<int> from, int to,
@@ -73,6 +78,8 @@ class MoveBuilder {
   QSet<int> _targets;
   std::optional<QString> _pending;
   QList<QString> _pendingPoints;
+  // The position after the capture the player sent, shown until the server answers.
+  std::optional<QList<QString>> _sentPoints;
   QSet<int> _captures;
 };
 

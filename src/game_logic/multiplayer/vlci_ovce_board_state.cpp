@@ -190,9 +190,11 @@ bool MoveBuilder::canEndChain(const std::optional<QString>& role) const {
   return _chain.size() >= 2 && !jumpTargets(_chainBoard, _chain.last(), role).isEmpty();
 }
 
-QString MoveBuilder::header(const std::optional<QString>& role) const {
+QString MoveBuilder::header(const std::optional<QString>& role, bool canAct) const {
   QString text = QStringLiteral("Hraješ jako ") +
                  (role == QStringLiteral("wolf") ? QStringLiteral("vlk") : QStringLiteral("ovce"));
+  // A board that takes no move (a finished or waiting game, the other's turn) asks for none.
+  if (!canAct) return text;
   if (!_chain.isEmpty()) return text + QStringLiteral(" — pokračuj ve skoku, nebo ukonči tah");
   if (!_selected) return text + QStringLiteral(" — vyber figuru");
   return text + QStringLiteral(" — klepni na cílový bod");

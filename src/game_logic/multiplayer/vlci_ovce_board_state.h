@@ -53,7 +53,8 @@ class MoveBuilder {
   const QList<int>& chain() const { return _chain; }
   // A chain of at least two points from whose end a further jump exists: it may end early.
   bool canEndChain(const std::optional<QString>& role) const;
-  QString header(const std::optional<QString>& role) const;
+  // The line over the board; without `canAct` only the player's side, no call to move.
+  QString header(const std::optional<QString>& role, bool canAct) const;
 
   static QList<int> stepTargets(const QList<QString>& board, int from);
   static QList<int> jumpTargets(const QList<QString>& board, int from,

@@ -230,6 +230,15 @@ GameSession GameSession::copyWith(std::optional<QString> boardState, std::option
   return s;
 }
 
+GameSession GameSession::copyWithBotReply(const BotMove& bot) const {
+  GameSession s =
+      copyWith(bot.sBoardStateAfter,
+               bot.bIsGameOver ? std::optional<QString>(QStringLiteral("finished")) : std::nullopt,
+               bot.sMove);
+  s.legalMoves = bot.legalMoves;
+  return s;
+}
+
 GameSession GameSession::withParticipants(QList<GameParticipant> list) const {
   GameSession s = *this;
   s.participants = std::move(list);

@@ -89,6 +89,9 @@ struct GameSession {
   GameSession copyWith(std::optional<QString> boardState, std::optional<QString> status,
                        std::optional<QString> lastMove) const;
   GameSession withParticipants(QList<GameParticipant> list) const;
+  // After the bot's reply to the user's move: its board (the current one when it gives none), its
+  // move as the last one, "finished" when it ended the game, and the user's legal moves it gives.
+  GameSession copyWithBotReply(const BotMove& bot) const;
 };
 
 struct GameInvitation {

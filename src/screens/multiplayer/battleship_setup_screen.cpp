@@ -71,6 +71,12 @@ class FleetGridView : public QWidget {
         const QRect at = cellRect(row, col).adjusted(1, 1, -1, -1);
         const bool taken = _screen->fleet().isOccupied({row, col});
         painter.fillRect(at, taken ? ship : water);
+        // Where the refused ship would have gone: red over the water or the ship it meets.
+        if (_screen->refusedCells().contains({row, col})) {
+          QColor refused = Theme::instance().colors().red700;
+          refused.setAlphaF(0.6);
+          painter.fillRect(at, refused);
+        }
         // The outline only: the brush of the previous cell's mark would fill the cell.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(border, 0.5));
@@ -183,6 +189,7 @@ BattleshipSetupScreen::BattleshipSetupScreen(Services services, qint64 sessionId
 void BattleshipSetupScreen::setHorizontal(bool horizontal) {
   if (_submitting) return;
   _horizontal = horizontal;
+  _refused.clear();
   _refresh();
 }
 
@@ -193,18 +200,34 @@ QRect BattleshipSetupScreen::cellRect(int row, int col) const {
 }
 
 void BattleshipSetupScreen::tapCell(int row, int col) {
-  if (_submitting || _fleet.isComplete() || _fleet.isOccupied({row, col})) return;
+  if (_submitting || _fleet.isComplete()) return;
+  _refused.clear();
+  if (_fleet.isOccupied({row, col})) {
+    _refresh();
+    return;
+  }
+  const int length = FleetPlacement::lengths()[_fleet.nextIndex()];
   const FleetPlacement::Result result = _fleet.place(row, col, _horizontal);
   const QString refused = refusal(result);
   if (!refused.isEmpty()) {
-    // A snack bar stays its 4 seconds.
+    // A snack bar stays its 4 seconds; the cells the ship would take stay marked till the next
+    // tap, so the player sees where it did not fit, what it met or what it touched.
     showSnackBar(this, refused);
+    ShipRecord tried;
+    tried.x = col;
+    tried.y = row;
+    tried.length = length;
+    tried.horizontal = _horizontal;
+    for (const BattleshipCell& cell : tried.cells()) {
+      if (cell.row < ShipRecord::kSide && cell.col < ShipRecord::kSide) _refused.insert(cell);
+    }
   }
   _refresh();
 }
 
 void BattleshipSetupScreen::undo() {
   if (_submitting) return;
+  _refused.clear();
   _fleet.undo();
   _refresh();
 }

@@ -38,6 +38,9 @@ class BattleshipSetupScreen : public QWidget {
   void tapCell(int row, int col);
   QRect cellRect(int row, int col) const;
   QString statusText() const;
+  // The cells (on the board) of the last placement refused, marked until the next tap, undo or
+  // turn of the orientation.
+  const QSet<BattleshipCell>& refusedCells() const { return _refused; }
   QPushButton* confirmButton() const { return _confirm; }
   QToolButton* undoButton() const { return _undo; }
   void undo();
@@ -52,6 +55,7 @@ class BattleshipSetupScreen : public QWidget {
   FleetPlacement _fleet;
   bool _horizontal = true;
   bool _submitting = false;
+  QSet<BattleshipCell> _refused;
   QLabel* _status = nullptr;
   QLabel* _placing = nullptr;
   QWidget* _orientation = nullptr;

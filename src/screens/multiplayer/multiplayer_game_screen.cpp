@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "models/multiplayer/multiplayer_game_labels.h"
 #include "navigation/app_navigator.h"
+#include "navigation/router.h"
 #include "platform/http/http_types.h"
 #include "platform/lifecycle/app_lifecycle.h"
 #include "providers/auth/auth_provider.h"
@@ -26,6 +27,7 @@
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/game_board_area.h"
 #include "widgets/multiplayer/game_chat_tab.h"
+#include "widgets/multiplayer/game_type_registry.h"
 
 namespace multiplayer_game_detail {
 
@@ -66,6 +68,8 @@ QCoro::Task<void> submitFromBoard(QPointer<MultiplayerGameScreen> screen, QStrin
 }  // namespace multiplayer_game_detail
 using namespace multiplayer_game_detail;
 
+static_assert(MultiplayerGameScreen::kBotReplyPause == GameProvider::kBotReplyPause);
+
 MultiplayerGameScreen::Services MultiplayerGameScreen::Services::fromRegistry() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   if (!registry) throw std::logic_error("MultiplayerGameScreen: no registry");
@@ -80,6 +84,12 @@ MultiplayerGameScreen::Services MultiplayerGameScreen::Services::fromRegistry() 
   // that fails out of reach.
   QPointer<SyncProvider> sync = registry->read<SyncProvider>();
   s.isOnline = [sync] { return !sync || sync->isOnline(); };
+  s.replaceByRoute = [](QWidget* page, QString location) {
+    AppNavigator* navigator = gameNavigatorOf(page);
+    if (!navigator || navigator->topPage() != page) return;
+    navigator->popWith({});
+    pushTo(location);
+  };
   return s;
 }
 
@@ -171,7 +181,12 @@ MultiplayerGameScreen::MultiplayerGameScreen(Services services, GameSession sess
   _rebuild();
 }
 
-MultiplayerGameScreen::~MultiplayerGameScreen() { _refreshTimer.stop(); }
+MultiplayerGameScreen::~MultiplayerGameScreen() {
+  _refreshTimer.stop();
+  // The pause of a move still on its way ends with this page, and the holder then applies and
+  // announces the bot's reply: this page, half gone by then, no longer listens.
+  disconnect(_providerChanges);
+}
 
 std::optional<qint64> MultiplayerGameScreen::myPersonId() const {
   return sessionPersonId(_session, _services.userId ? _services.userId() : std::nullopt);
@@ -200,8 +215,8 @@ void MultiplayerGameScreen::showEvent(QShowEvent* event) {
     if (!self) return;
     spawn(self->refreshSession(), QStringLiteral("MultiplayerGameScreen.refresh"));
     if (self->_games)
-      connect(self->_games, &ChangeNotifier::changed, self,
-              [s = self.data()] { s->_onProviderChange(); });
+      self->_providerChanges = connect(self->_games, &ChangeNotifier::changed, self,
+                                       [s = self.data()] { s->_onProviderChange(); });
     if (self->isPvPGame()) self->_startPeriodicRefresh();
   });
 }
@@ -255,10 +270,29 @@ void MultiplayerGameScreen::_onProviderChange() {
     const QStringList moves = held.legalMoves;
     _session = held;
     if (!moves.isEmpty()) _legalMoves = moves;
+    // The move's own answer is shown once, by the move when its answer is in.
+    if (_answerOnItsWay) {
+      _answerHeld = true;
+      return;
+    }
     _rebuild();
+    _leaveForSetupIfNeeded();
     return;
   }
   _updateBadges();
+}
+
+void MultiplayerGameScreen::_leaveForSetupIfNeeded() {
+  // A game with a set-up that was waiting for the opponent starts with the set-up once they
+  // accept: this page, which has nothing to play yet, leads there.
+  if (_leftForSetup || !multiplayerSessionNeedsSetup(_session) || !_services.replaceByRoute) return;
+  _leftForSetup = true;
+  const QString location = QStringLiteral("/home/games/multiplayer/%1/setup").arg(_session.nId);
+  // After the holder's notice has reached every listener: leaving ends this page.
+  QPointer<MultiplayerGameScreen> self(this);
+  QTimer::singleShot(0, this, [self, location] {
+    if (self && self->_services.replaceByRoute) self->_services.replaceByRoute(self, location);
+  });
 }
 
 void MultiplayerGameScreen::_onTabChanged(int index) {
@@ -378,43 +412,37 @@ QCoro::Task<void> MultiplayerGameScreen::submitMove(QString move, QString eventT
   _submitting = true;
   _rebuild();
   const qint64 id = _session.nId;
+  const GameSession before = _session;
+  const TimedWait wait = _services.wait;
+  // The holder applies the answer and the bot's reply; the page shows each as the holder
+  // announces it, through this pause between the two.
+  const TimedWait pause = [self, wait](std::chrono::milliseconds length) {
+    return _pauseBeforeReply(self, wait, length);
+  };
+  _answerOnItsWay = true;
+  _answerHeld = false;
   try {
-    const MoveResult result = co_await games->submitMove(id, move, eventType);
+    const MoveResult result = co_await games->submitMove(id, move, eventType, pause);
     if (!isMounted(self)) co_return;
-    _session = _session.copyWithMoveResult(result);
+    _answerOnItsWay = false;
+    if (!_answerHeld) {
+      // The holder does not hold this session (it was opened before its first refresh came):
+      // the page applies the answer to its own copy.
+      _session = before.copyWithMoveResult(result);
+      if (result.botMove) _session = _session.copyWithBotReply(*result.botMove);
+      _legalMoves = _session.legalMoves;
+      if (_highlight) _lastMove = _session.sLastMove;
+    } else if (!result.botMove) {
+      _legalMoves.clear();
+      if (_highlight) _lastMove.reset();
+    }
+    _submitting = false;
     // The answer's check is of the position the player now faces: after the bot's reply when
     // there is one, so it is shown with that reply, never on the board before it.
-    _inCheck = result.inCheck && !result.botMove;
-    _legalMoves.clear();
-    if (_highlight) _lastMove.reset();
-    // Against the bot the board stays covered until its reply is shown: a tap on the position
-    // before it would be a move on a board that is no longer there.
-    _submitting = result.botMove.has_value();
+    _inCheck = result.inCheck;
     _rebuild();
     if (_inCheck) _showCheck();
-    if (result.botMove) {
-      const BotMove bot = *result.botMove;
-      const TimedWait wait = _services.wait;
-      co_await wait(kBotReplyPause);
-      if (!isMounted(self)) co_return;
-      const std::optional<QString> board =
-          bot.sBoardStateAfter ? bot.sBoardStateAfter : _session.sBoardState;
-      const std::optional<QString> status =
-          bot.bIsGameOver ? std::optional<QString>(QStringLiteral("finished")) : std::nullopt;
-      _session = _session.copyWith(board, status, bot.sMove);
-      _legalMoves = bot.legalMoves;
-      if (_highlight) _lastMove = bot.sMove;
-      _submitting = false;
-      _inCheck = result.inCheck;
-      _rebuild();
-      if (_inCheck) _showCheck();
-      if (bot.bIsGameOver) {
-        _showGameOverDialog();
-        emit moveHandled();
-        co_return;
-      }
-    }
-    if (result.bIsGameOver) {
+    if (result.bIsGameOver || (result.botMove && result.botMove->bIsGameOver)) {
       _showGameOverDialog();
       emit moveHandled();
       co_return;
@@ -429,6 +457,7 @@ QCoro::Task<void> MultiplayerGameScreen::submitMove(QString move, QString eventT
     if (isMounted(self)) emit moveHandled();
   } catch (const std::exception& error) {
     if (!isMounted(self)) co_return;
+    _answerOnItsWay = false;
     _submitting = false;
     _rebuild();
     if (http::isOutOfReach(error)) {
@@ -442,6 +471,21 @@ QCoro::Task<void> MultiplayerGameScreen::submitMove(QString move, QString eventT
     // What the server refused may mean the shown position is stale: one refresh puts it right.
     spawn(refreshSession(), QStringLiteral("MultiplayerGameScreen.refresh"));
   }
+}
+
+QCoro::Task<void> MultiplayerGameScreen::_pauseBeforeReply(QPointer<MultiplayerGameScreen> self,
+                                                           TimedWait wait,
+                                                           std::chrono::milliseconds length) {
+  // A page that closed has nothing to show: the holder applies the reply at once.
+  if (!isMounted(self)) co_return;
+  // The user's move as the holder now holds it, under the cover until the reply comes.
+  self->_answerOnItsWay = false;
+  self->_legalMoves.clear();
+  if (self->_highlight) self->_lastMove.reset();
+  self->_inCheck = false;
+  self->_rebuild();
+  co_await wait(length);
+  if (isMounted(self)) self->_answerOnItsWay = true;
 }
 
 void MultiplayerGameScreen::_showCheck() {

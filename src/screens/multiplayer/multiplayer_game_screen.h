@@ -1,7 +1,8 @@
 #pragma once
 // The page of one multiplayer session on the arcade game frame (no zoom): the status, the board,
-// the game's chat and its rules. It holds its own copy of the session, refreshed on the game's
-// interval between people and after every move against the bot, and follows the games holder.
+// the game's chat and its rules. It shows the games holder's copy of the session, refreshed on
+// the game's interval between people and after every move against the bot. The holder applies a
+// move's answer and the bot's reply; the page shows each of them once.
 //
 // A move goes out one at a time: while it is on its way (and, against the bot, until the bot's
 // reply has been shown 1.5 s later) the board is covered and takes no taps. A refused move shows
@@ -43,6 +44,9 @@ class MultiplayerGameScreen : public QWidget {
     std::function<bool()> isOnline;
     // The pause before the bot's reply is shown; a timer by default.
     TimedWait wait;
+    // Puts the route's page in place of `page` (a game that turned to its set-up leaves for the
+    // set-up route); none: the page stays.
+    std::function<void(QWidget* page, QString location)> replaceByRoute;
     static Services fromRegistry();
   };
   static constexpr std::chrono::milliseconds kBotReplyPause{1500};
@@ -89,6 +93,7 @@ class MultiplayerGameScreen : public QWidget {
  private:
   void _rebuild();
   void _onProviderChange();
+  void _leaveForSetupIfNeeded();
   void _onTabChanged(int index);
   void _startPeriodicRefresh();
   void _onApplicationState(AppLifecycleState state);
@@ -99,6 +104,8 @@ class MultiplayerGameScreen : public QWidget {
   void _updateMenu();
   void _updateBadges();
   void _retranslate();
+  static QCoro::Task<void> _pauseBeforeReply(QPointer<MultiplayerGameScreen> self, TimedWait wait,
+                                             std::chrono::milliseconds length);
 
   Services _services;
   QPointer<GameProvider> _games;
@@ -113,6 +120,13 @@ class MultiplayerGameScreen : public QWidget {
   bool _started = false;
   bool _paused = false;
   bool _gameOverShown = false;
+  // A move's answer is on its way: the holder's notices only update the copy, the move shows it.
+  bool _answerOnItsWay = false;
+  // The holder announced this session while the answer was on its way (it holds the session).
+  bool _answerHeld = false;
+  // The game turned to its set-up (the opponent accepted) and the page left for the set-up.
+  bool _leftForSetup = false;
+  QMetaObject::Connection _providerChanges;
 
   ArcadeGameScaffold* _scaffold = nullptr;
   GameStatusBanner* _status = nullptr;

@@ -134,6 +134,7 @@ void MultiplayerBoardArea::setParams(const GameBoardParams& params) {
     _layer->setGeometry(rect());
     _layer->raise();
   }
+  emit paramsSet();
 }
 
 bool MultiplayerBoardArea::isCovered() const { return !_layer->isHidden(); }

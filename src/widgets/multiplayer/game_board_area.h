@@ -32,6 +32,10 @@ class MultiplayerBoardArea : public QWidget {
   QWidget* sendingLayer() const { return _layer; }
   bool isCovered() const;
 
+ signals:
+  // The board was given a new snapshot and shows it.
+  void paramsSet();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -151,7 +151,7 @@ TEST(MlynMoveBuilderTest, PlacingThatClosesAMillWaitsForTheStoneToTake) {
   EXPECT_EQ(move.tap(0, true, kWhite), std::nullopt);  // own stones take no tap while placing
   EXPECT_FALSE(move.selected());
   EXPECT_EQ(move.tap(2, true, kWhite), std::nullopt);
-  EXPECT_EQ(move.header(kWhite), QStringLiteral("Mlýn! Vyber soupeřův kámen k sebrání"));
+  EXPECT_EQ(move.header(kWhite, true), QStringLiteral("Mlýn! Vyber soupeřův kámen k sebrání"));
   EXPECT_EQ(move.captures(), QSet<int>{12});
   // The stone that closed the mill stands on its point while the capture is awaited.
   EXPECT_EQ(move.shownPoints()[2], QStringLiteral("w"));
@@ -159,8 +159,41 @@ TEST(MlynMoveBuilderTest, PlacingThatClosesAMillWaitsForTheStoneToTake) {
   EXPECT_EQ(move.tap(4, true, kWhite), std::nullopt);  // in a mill: not offered
   EXPECT_EQ(move.tap(12, true, kWhite), QStringLiteral("P2x12"));
   EXPECT_FALSE(move.pendingMove());
-  EXPECT_TRUE(move.shownPoints()[2].isEmpty());  // the server's answer brings it
   EXPECT_TRUE(move.captures().isEmpty());
+}
+
+// The capture sent stays on the board as played until the server answers: no flicker back to
+// the position before it. The answer replaces it; a refusal (the same state once the move is no
+// longer on its way) shows the server's position again.
+TEST(MlynMoveBuilderTest, ASentCaptureStaysShownUntilTheServerAnswers) {
+  const QString before =
+      stateOf({{0, "w"}, {1, "w"}, {12, "b"}, {3, "b"}, {4, "b"}, {5, "b"}}, 5, 5);
+  const QString answer =
+      stateOf({{0, "w"}, {1, "w"}, {2, "w"}, {3, "b"}, {4, "b"}, {5, "b"}}, 4, 5);
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "answered");
+    mlyn::MoveBuilder move;
+    move.takeState(before);
+    move.tap(2, true, kWhite);
+    ASSERT_EQ(move.tap(12, true, kWhite), QStringLiteral("P2x12"));
+    const auto played = [&] {
+      return move.shownPoints()[2] == QStringLiteral("w") && move.shownPoints()[12].isEmpty();
+    };
+    EXPECT_TRUE(played());
+    // The page covers the board while the move is on its way: the same state again.
+    move.takeState(before, true);
+    EXPECT_TRUE(played());
+    EXPECT_TRUE(move.position().points[2].isEmpty());  // the server's position is still the old
+    if (refused) {
+      move.takeState(before, false);
+      EXPECT_TRUE(move.shownPoints()[2].isEmpty());
+      EXPECT_EQ(move.shownPoints()[12], QStringLiteral("b"));
+    } else {
+      move.takeState(answer, false);
+      EXPECT_EQ(move.shownPoints(), move.position().points);
+      EXPECT_EQ(move.shownPoints()[2], QStringLiteral("w"));
+    }
+  }
 }
 
 TEST(MlynMoveBuilderTest, WhenEveryOpponentStoneStandsInAMillAllAreOffered) {
@@ -174,10 +207,10 @@ TEST(MlynMoveBuilderTest, MovingGoesAlongTheLinksAndFlyingWithThreeStonesGoesAny
   mlyn::MoveBuilder move;
   // Four white stones: moving. 9's free neighbours are 10 and 21 (0 is taken).
   move.takeState(stateOf({{9, "w"}, {0, "w"}, {5, "w"}, {17, "w"}, {20, "b"}}, 0, 0));
-  EXPECT_EQ(move.header(kWhite), QStringLiteral("Hraješ jako white — vyber kámen k přesunu"));
+  EXPECT_EQ(move.header(kWhite, true), QStringLiteral("Hraješ jako bílý — vyber kámen k přesunu"));
   move.tap(9, true, kWhite);
   EXPECT_EQ(move.targets(), (QSet<int>{10, 21}));
-  EXPECT_EQ(move.header(kWhite), QStringLiteral("Hraješ jako white — klepni na cílový bod"));
+  EXPECT_EQ(move.header(kWhite, true), QStringLiteral("Hraješ jako bílý — klepni na cílový bod"));
   EXPECT_EQ(move.tap(23, true, kWhite), std::nullopt);  // not a neighbour
   EXPECT_EQ(move.tap(9, true, kWhite), std::nullopt);   // again: deselects
   EXPECT_FALSE(move.selected());
@@ -187,11 +220,32 @@ TEST(MlynMoveBuilderTest, MovingGoesAlongTheLinksAndFlyingWithThreeStonesGoesAny
   // Three white stones, an empty hand: any free point.
   mlyn::MoveBuilder flying;
   flying.takeState(stateOf({{0, "w"}, {5, "w"}, {17, "w"}, {20, "b"}}, 0, 0));
-  EXPECT_EQ(flying.header(kWhite),
-            QStringLiteral("Hraješ jako white — vyber kámen (létání: kamkoli)"));
+  EXPECT_EQ(flying.header(kWhite, true),
+            QStringLiteral("Hraješ jako bílý — vyber kámen (létání: kamkoli)"));
   flying.tap(0, true, kWhite);
   EXPECT_EQ(flying.targets().size(), mlyn::kPoints - 4);
   EXPECT_EQ(flying.tap(23, true, kWhite), QStringLiteral("0-23"));
+}
+
+// The line is Czech, and a board that takes no move (the game over or waiting, the other's turn)
+// names the player's side without asking for a move.
+TEST(MlynMoveBuilderTest, TheHeaderNamesTheSideInCzechAndAsksForAMoveOnlyWhenOneCanBeMade) {
+  struct Row {
+    std::optional<QString> role;
+    bool canAct;
+    const char* header;
+  };
+  mlyn::MoveBuilder move;
+  move.takeState(stateOf({{9, "w"}, {0, "w"}, {5, "w"}, {17, "w"}, {20, "b"}}, 0, 0));
+  for (const Row& row : {
+           Row{kWhite, false, "Hraješ jako bílý"},
+           Row{QStringLiteral("black"), false, "Hraješ jako černý"},
+           Row{std::nullopt, false, "Hraješ jako ?"},
+           Row{kWhite, true, "Hraješ jako bílý — vyber kámen k přesunu"},
+           Row{QStringLiteral("black"), true, "Hraješ jako černý — vyber kámen k přesunu"},
+       }) {
+    EXPECT_EQ(move.header(row.role, row.canAct), QString::fromUtf8(row.header));
+  }
 }
 
 TEST(MlynMoveBuilderTest, AMoveThatLeavesAMillPointFreeClosesNoMillThroughIt) {

@@ -68,7 +68,7 @@ TEST(VlciOvceMoveBuilderTest, AChainGoesOnOverTheNextSheepOrEndsEarly) {
     EXPECT_EQ(move.tap(10, true, kWolf), std::nullopt);
     EXPECT_EQ(move.chain(), (QList<int>{8, 10}));
     EXPECT_TRUE(move.canEndChain(kWolf));
-    EXPECT_EQ(move.header(kWolf),
+    EXPECT_EQ(move.header(kWolf, true),
               QStringLiteral("Hraješ jako vlk — pokračuj ve skoku, nebo ukonči tah"));
     // The chain board: the wolf on 10, the sheep on 9 taken; the server's points unchanged.
     EXPECT_EQ(move.shownPoints()[10], QStringLiteral("w"));
@@ -93,14 +93,17 @@ TEST(VlciOvceMoveBuilderTest, SheepNeverJumpAndWithoutARoleThePlayerIsTheSheep) 
   vlci_ovce::MoveBuilder move;
   // A sheep on 22 next to a wolf on 15 with 8 free behind it: no jump for the sheep.
   move.takeState(stateOf({{22, "s"}, {15, "w"}, {16, "w"}}));
-  EXPECT_EQ(move.header(std::nullopt), QStringLiteral("Hraješ jako ovce — vyber figuru"));
+  EXPECT_EQ(move.header(std::nullopt, true), QStringLiteral("Hraješ jako ovce — vyber figuru"));
   EXPECT_EQ(move.tap(15, true, std::nullopt), std::nullopt);  // a wolf: not the user's
   EXPECT_FALSE(move.selected());
   move.tap(22, true, kSheep);
   EXPECT_EQ(move.targets(), (QSet<int>{27, 21, 23}));  // any free neighbour, back too
-  EXPECT_EQ(move.header(kSheep), QStringLiteral("Hraješ jako ovce — klepni na cílový bod"));
+  EXPECT_EQ(move.header(kSheep, true), QStringLiteral("Hraješ jako ovce — klepni na cílový bod"));
   EXPECT_EQ(move.tap(8, true, kSheep), std::nullopt);
   EXPECT_EQ(move.tap(27, true, kSheep), QStringLiteral("22-27"));
+  // A board that takes no move (the game over or waiting, the wolves' turn) asks for none.
+  EXPECT_EQ(move.header(kSheep, false), QStringLiteral("Hraješ jako ovce"));
+  EXPECT_EQ(move.header(kWolf, false), QStringLiteral("Hraješ jako vlk"));
 }
 
 TEST(VlciOvceMoveBuilderTest, ADiagonalSheepCannotBeJumped) {

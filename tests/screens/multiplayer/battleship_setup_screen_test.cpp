@@ -170,13 +170,33 @@ TEST_F(BattleshipSetupScreenTest, TheGridPaintsWaterShipsAndARefusedPlacementInT
              std::abs(a.blue() - b.blue()) <= 8;
     };
     const std::pair<int, int> ships[] = {{0, 0}, {0, 3}, {2, 0}, {2, 2}};
-    const std::pair<int, int> waters[] = {{0, 4}, {1, 4}, {1, 5}, {1, 6}, {2, 3}, {5, 5}, {9, 9}};
+    const std::pair<int, int> waters[] = {{0, 4}, {2, 3}, {5, 5}, {9, 9}};
+    // The refused 3-ship's cells are marked red, in either scheme, until the next tap.
+    const std::pair<int, int> refused[] = {{1, 4}, {1, 5}, {1, 6}};
     for (const auto& [row, col] : ships)
       EXPECT_TRUE(near(colourAt(row, col), scheme.ship))
           << "ship " << row << "," << col << " " << colourAt(row, col).name().toStdString();
     for (const auto& [row, col] : waters)
       EXPECT_TRUE(near(colourAt(row, col), scheme.water))
           << "water " << row << "," << col << " " << colourAt(row, col).name().toStdString();
+    for (const auto& [row, col] : refused) {
+      const QColor mark = colourAt(row, col);
+      EXPECT_TRUE(mark.red() > mark.blue() + 40 && mark.red() > mark.green() + 40)
+          << "refused " << row << "," << col << " " << mark.name().toStdString();
+    }
+    EXPECT_EQ(screen->refusedCells().size(), 3);
+    click(screen, 5, 5);  // the 3-ship placed elsewhere: the marks go
+    EXPECT_TRUE(screen->refusedCells().isEmpty());
+    const QImage after = grid->grab().toImage();
+    for (const auto& [row, col] : refused) {
+      const QRect cell = screen->cellRect(row, col);
+      EXPECT_TRUE(near(after.pixelColor(grid->mapFrom(screen, cell.topLeft() + QPoint(4, 4))),
+                       scheme.water));
+    }
+    // A ship that does not fit is marked as far as the board goes.
+    click(screen, 9, 9);  // the next, a 2-ship, from the last column
+    EXPECT_EQ(snack(screen), QStringLiteral("Loď se nevejde na desku"));
+    EXPECT_EQ(screen->refusedCells(), (QSet<BattleshipCell>{{9, 9}}));
     navigator->popWith({});
   }
   Theme::instance().setMode(ThemeMode::light);

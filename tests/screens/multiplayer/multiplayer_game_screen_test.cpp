@@ -81,6 +81,7 @@ class MultiplayerGameScreenTest : public ::testing::Test {
     services.userId = [userId]() -> std::optional<QString> { return userId; };
     services.isOnline = [this] { return online; };
     services.wait = waits.waiter();
+    services.replaceByRoute = [this](QWidget*, QString location) { ledTo << location; };
     const int earlier = refreshes(session.nId);
     auto* screen = new MultiplayerGameScreen(services, session, false);
     navigator->push(screen);
@@ -118,6 +119,7 @@ class MultiplayerGameScreenTest : public ::testing::Test {
   std::unique_ptr<AppNavigator> navigator;
   FakeAppLifecycle lifecycle;
   bool online = true;
+  QStringList ledTo;  // where the pages left for
 };
 
 TEST_F(MultiplayerGameScreenTest, AgainstTheBotTheBoardStaysCoveredUntilItsReplyIsShown) {
@@ -163,6 +165,72 @@ TEST_F(MultiplayerGameScreenTest, AgainstTheBotTheBoardStaysCoveredUntilItsReply
   const int idle = refreshes(created.nId);
   screen->refreshTick();
   ASSERT_TRUE(waitUntil([&] { return refreshes(created.nId) > idle; }));
+}
+
+// The holder applies a move's answer and the bot's reply, the page shows what it holds: each is
+// announced once and reaches the board once, and the board never goes back to an older position.
+TEST_F(MultiplayerGameScreenTest, AMoveIsAppliedOnceOneNoticeOneBoardUpdate) {
+  struct Row {
+    const char* what;
+    bool againstTheBot;
+  };
+  for (const Row& row : {Row{"between people", false}, Row{"against the bot", true}}) {
+    SCOPED_TRACE(row.what);
+    // The listeners below end with the row.
+    const auto listening = std::make_unique<QObject>();
+    const GameSession game = row.againstTheBot
+                                 ? botGame("piskvorky", Json{{"size", 7}, {"win_count", 4}})
+                                 : peopleGame();
+    int notices = 0;
+    QObject::connect(me->games.get(), &ChangeNotifier::changed, listening.get(),
+                     [&] { ++notices; });
+    MultiplayerGameScreen* screen = open(game);
+    // The page's first refresh is in: nothing else is on its way.
+    ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
+    ASSERT_TRUE(screen->canAct());
+    notices = 0;
+    const QString start = screen->session().sBoardState.value_or(QString());
+    QStringList shown;  // the board state of each update the board got
+    QList<bool> covered;
+    const auto heldBoard = [&] {
+      for (const GameSession& s : me->games->sessions()) {
+        if (s.nId == game.nId) return s.sBoardState.value_or(QString());
+      }
+      return QString();
+    };
+    bool handled = false;
+    QObject::connect(screen, &MultiplayerGameScreen::moveHandled, listening.get(),
+                     [&] { handled = true; });
+    play(screen, QStringLiteral("3,3"));
+    ASSERT_TRUE(screen->boardArea()->isCovered());  // the move is on its way
+    QObject::connect(screen->boardArea(), &MultiplayerBoardArea::paramsSet, listening.get(), [&] {
+      shown << screen->boardArea()->params().session.sBoardState.value_or(QString());
+      covered << screen->boardArea()->isCovered();
+    });
+    if (!row.againstTheBot) {
+      ASSERT_TRUE(waitUntil([&] { return handled; }));
+      EXPECT_EQ(notices, 1);
+      ASSERT_EQ(shown.size(), 1) << shown.join(u" | ").toStdString();
+      EXPECT_NE(shown[0], start);
+      EXPECT_FALSE(covered[0]);
+      EXPECT_EQ(shown[0], heldBoard());
+      continue;
+    }
+    ASSERT_TRUE(waitUntil([&] { return waits.pending() == 1; }));
+    // The user's move, under the cover until the reply is shown.
+    EXPECT_EQ(notices, 1);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u" | ").toStdString();
+    EXPECT_NE(shown[0], start);
+    EXPECT_TRUE(covered[0]);
+    waits.advance(MultiplayerGameScreen::kBotReplyPause);
+    // The reply: one more notice, one more update, the holder's position.
+    EXPECT_EQ(notices, 2);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u" | ").toStdString();
+    EXPECT_NE(shown[1], shown[0]);
+    EXPECT_FALSE(covered[1]);
+    EXPECT_EQ(shown[1], heldBoard());
+    ASSERT_TRUE(waitUntil([&] { return handled; }));
+  }
 }
 
 TEST_F(MultiplayerGameScreenTest, ABotReversiGamePlayedThroughTheScreenEndsInTheDialog) {
@@ -222,6 +290,40 @@ TEST_F(MultiplayerGameScreenTest, BetweenPeopleTheGamesIntervalAndNoRefreshAfter
   MultiplayerGameScreen* cards = open(poker);
   ASSERT_TRUE(waitUntil([&] { return cards->isRefreshTimerActive(); }));
   EXPECT_EQ(cards->refreshIntervalMs(), 3000);
+}
+
+// The creator's page of a battleship game waiting for the opponent leads to the set-up once the
+// opponent accepts; a game without a set-up stays on its page.
+TEST_F(MultiplayerGameScreenTest, AWaitingGameWithASetUpLeadsToItOnceTheOpponentAccepts) {
+  for (const char* type : {"battleship", "piskvorky"}) {
+    SCOPED_TRACE(type);
+    ledTo.clear();
+    const GameSession created = runTask(me->games->createSession(
+        Json::object(), QString::fromLatin1(type), QStringLiteral("random"), {8}));
+    MultiplayerGameScreen* screen = open(created);
+    EXPECT_EQ(screen->statusBanner()->text(), QStringLiteral("Čeká na přijetí soupeřem…"));
+    runTask(eva->games->respondToInvitation(created.nId, true));
+    const int before = refreshes(created.nId);
+    screen->refreshTick();
+    ASSERT_TRUE(waitUntil([&] { return refreshes(created.nId) > before; }));
+    if (QString::fromLatin1(type) == QStringLiteral("battleship")) {
+      ASSERT_TRUE(waitUntil([&] { return !ledTo.isEmpty(); }));
+      EXPECT_EQ(ledTo,
+                QStringList{QStringLiteral("/home/games/multiplayer/%1/setup").arg(created.nId)});
+      // Once: a later refresh does not lead there again.
+      int notices = 0;
+      const auto listening = std::make_unique<QObject>();
+      QObject::connect(me->games.get(), &ChangeNotifier::changed, listening.get(),
+                       [&] { ++notices; });
+      screen->refreshTick();
+      ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
+      QCoreApplication::processEvents();  // what the notice queued
+      EXPECT_EQ(ledTo.size(), 1);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return screen->canAct(); }));
+      EXPECT_TRUE(ledTo.isEmpty());
+    }
+  }
 }
 
 TEST_F(MultiplayerGameScreenTest, OfflineNothingGoesOutARefusedMoveLeavesTheBoardAsItWas) {

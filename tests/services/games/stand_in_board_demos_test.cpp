@@ -47,7 +47,7 @@ TEST(StandInBoardDemos, MillMovesWolvesStepAndLudoWaitsForTheLeadersRoll) {
   const Json mill = Json::parse(byId[70].sBoardState->toStdString());
   EXPECT_EQ(mill["hand"]["white"], 0);  // all placed: the moving phase
   EXPECT_EQ(mill["hand"]["black"], 0);
-  EXPECT_EQ(byId[71].sLastMove, QStringLiteral("14-7"));
+  EXPECT_EQ(byId[71].sLastMove, QStringLiteral("29-24"));
   const Json ludo = Json::parse(byId[72].sBoardState->toStdString());
   EXPECT_EQ(ludo["pendingRoll"], 4);
   EXPECT_EQ(ludo["pieces"].size(), 4u);

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
+#include <functional>
 #include <memory>
 
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
 #include "devserver/games/game_referee.h"
+#include "game_logic/multiplayer/vlci_ovce_board_state.h"
+#include "models/arcade/game_help_data.h"
 #include "models/multiplayer/multiplayer_records.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "services/api/api_service.h"
@@ -166,7 +170,8 @@ TEST(StandInReferees, WolvesAndSheepMoves) {
                  {"a wolf steps onto a sheep beside", twoJumps, 0, "8-9", false},
                  {"a sheep steps up", sheepTurn, 1, "13-6", true},
                  {"a sheep steps sideways", sheepTurn, 1, "25-26", true},
-                 {"a sheep never steps back", sheepTurn, 1, "22-27", false},
+                 {"a sheep steps back", sheepTurn, 1, "22-27", true},
+                 {"a sheep steps back onto a sheep", sheepTurn, 1, "13-20", false},
                  {"a sheep never jumps", sheepTurn, 1, "20-6", false},
                  {"the wolf is not the sheep's", sheepTurn, 1, "0-1", false},
                  {"not a move at all", sheepTurn, 1, "13", false},
@@ -177,18 +182,121 @@ TEST(StandInReferees, WolvesAndSheepEnds) {
   checkEnds(
       "vlci_ovce",
       {
-          {"the opening", pasture("w.w..........ssssssssssssssssssss", 0), nullptr, {}},
-          {"eight sheep left", pasture("w.w..........ssssssss............", 0), "wolves_win", 0},
+          {"the opening", pasture("w.w........................ssssss", 0), nullptr, {}},
+          {"five sheep left can still shut them in",
+           pasture("w.w.........................sssss", 0),
+           nullptr,
+           {}},
+          {"four sheep left", pasture("w.w..........................ssss", 0), "wolves_win", 0},
           {"the wolf shut in", pasture("wsss....s..................ssssss", 0), "sheep_win", 1},
           {"the wolf with a free point beside",
            pasture("wss.....s..................ssssss", 0),
            nullptr,
            {}},
       });
-  // The opening is the two wolves at the top and twenty sheep filling the lower half.
+  // The opening is the two wolves at the top and six sheep filling the bottom arm.
   QRandomGenerator random(1);
   EXPECT_EQ(refereeFor(QStringLiteral("vlci_ovce"))->initialState({}, 2, random)["points"],
-            pointsOf("w.w..........ssssssssssssssssssss"));
+            pointsOf("w.w........................ssssss"));
+}
+
+// Every move the board lets the player make from the position: each own piece selected, each
+// target tapped, each jump chain followed to its end and ended early wherever the board allows.
+QStringList offeredMoves(const Json& state, const QString& role) {
+  const std::optional<QString> text = QString::fromStdString(state.dump());
+  vlci_ovce::MoveBuilder start;
+  start.takeState(text);
+  QStringList out;
+  std::function<void(vlci_ovce::MoveBuilder)> follow = [&](vlci_ovce::MoveBuilder chain) {
+    if (chain.canEndChain(role)) {
+      vlci_ovce::MoveBuilder early = chain;
+      out << early.endChain().value_or(QString());
+    }
+    const QList<int> onwards =
+        vlci_ovce::MoveBuilder::jumpTargets(chain.shownPoints(), chain.chain().last(), role);
+    for (const int to : onwards) {
+      vlci_ovce::MoveBuilder next = chain;
+      if (const std::optional<QString> sent = next.tap(to, true, role)) {
+        out << *sent;
+      } else {
+        follow(next);
+      }
+    }
+  };
+  for (int from = 0; from < vlci_ovce::kPoints; ++from) {
+    vlci_ovce::MoveBuilder picked = start;
+    picked.tap(from, true, role);
+    if (picked.selected() != from) continue;
+    for (const int to : picked.targets()) {
+      vlci_ovce::MoveBuilder next = picked;
+      if (const std::optional<QString> sent = next.tap(to, true, role)) {
+        out << *sent;
+      } else {
+        follow(next);
+      }
+    }
+  }
+  return out;
+}
+
+// Games played from the opening with moves the board offers: the referee takes every one of them
+// and lists no move the board would not let the player make; the rules tab tells the opening.
+TEST(StandInReferees, WolvesAndSheepPlayTheBoardsMovesAndTheRulesTabsOpening) {
+  const std::unique_ptr<GameReferee> referee = refereeFor(QStringLiteral("vlci_ovce"));
+  ASSERT_TRUE(referee);
+  const QStringList roles = referee->roles(2);
+  ASSERT_EQ(roles, (QStringList{QStringLiteral("wolf"), QStringLiteral("sheep")}));
+  QSet<QString> ends;
+  bool sheepSteppedBack = false;
+  for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    QRandomGenerator random(seed);
+    Json state = referee->initialState({}, 2, random);
+    int turn = 0;
+    for (int ply = 0; ply < 300 && !referee->outcome(state); ++ply) {
+      SCOPED_TRACE(QStringLiteral("seed %1, move %2: %3")
+                       .arg(seed)
+                       .arg(ply)
+                       .arg(QString::fromStdString(state.dump()))
+                       .toStdString());
+      const QStringList offered = offeredMoves(state, roles[turn]);
+      QStringList listed = referee->legalMoves(state, turn);
+      QStringList sorted = offered;
+      sorted.sort();
+      listed.sort();
+      EXPECT_EQ(sorted, listed);
+      ASSERT_FALSE(offered.isEmpty());
+      for (const QString& move : offered) {
+        Json tried = state;
+        const std::optional<QString> refusal = referee->apply(tried, turn, move, random);
+        EXPECT_FALSE(refusal) << move.toStdString() << ": " << refusal->toStdString();
+      }
+      const QString move = offered[random.bounded(static_cast<int>(offered.size()))];
+      if (turn == 1) {
+        // Down the board is back for the sheep: one row down is at least three points on.
+        const QStringList step = move.split(u'-');
+        sheepSteppedBack = sheepSteppedBack || step[1].toInt() > step[0].toInt() + 1;
+      }
+      ASSERT_FALSE(referee->apply(state, turn, move, random));
+      turn = referee->nextTurn(state, turn, 2);
+    }
+    if (const auto outcome = referee->outcome(state)) ends.insert(outcome->result);
+  }
+  EXPECT_TRUE(sheepSteppedBack);
+  EXPECT_TRUE(ends.contains(QStringLiteral("wolves_win")));
+
+  // The rules tab counts the pieces of the opening.
+  QRandomGenerator random(1);
+  const Json opening = referee->initialState({}, 2, random)["points"];
+  const auto count = [&](const char* piece) {
+    return static_cast<int>(std::count(opening.begin(), opening.end(), Json(piece)));
+  };
+  const GameHelpData* help = GameHelpData::forGame(QStringLiteral("vlci_ovce"));
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->rules.value(0).contains(
+      QStringLiteral("vlci mají %1 kameny, ovce %2 kamenů").arg(count("w")).arg(count("s"))))
+      << help->rules.value(0).toStdString();
+  EXPECT_TRUE(help->intro.contains(QStringLiteral("%1 vlci").arg(count("w"))));
+  EXPECT_TRUE(help->intro.contains(QStringLiteral("%1 ovcí").arg(count("s"))));
 }
 
 // ---- logik --------------------------------------------------------------------------------------

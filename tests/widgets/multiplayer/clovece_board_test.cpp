@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
 
 #include "support/manual_waits.h"
+#include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/clovece_board.h"
 #include "widgets/multiplayer/boards/ludo_die.h"
 
@@ -244,6 +247,24 @@ TEST(DiceFaceTest, PipsStandInTheCellsOfTheirValue) {
       {7, {4}},
   };
   for (const auto& [value, cells] : cases) EXPECT_EQ(DiceFace::pipCells(value), cells) << value;
+}
+
+// The face is white in both schemes: its pip, drawn in either scheme's primary, reads on it.
+TEST(DiceFaceTest, ThePipsReadOnTheWhiteFaceInBothSchemes) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QColor primary = ColorScheme::fromSeed(Theme::seedColor(), dark).primary;
+    QImage image(60, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      DiceFace::paintFace(painter, QRectF(0, 0, 60, 60), 1, primary);
+    }
+    const QColor pip = image.pixelColor(30, 30);   // the middle pip of a 1
+    const QColor face = image.pixelColor(30, 12);  // white between the pip and the edge
+    EXPECT_EQ(face, QColor(Qt::white));
+    EXPECT_GE(Theme::contrast(pip, face), 3.0) << pip.name().toStdString();
+  }
 }
 
 }  // namespace clovece_board_test

@@ -122,6 +122,27 @@ TEST(DraughtsBoardsTest, ThePathFollowsItsSixRules) {
   }
 }
 
+// The header's longest hint wraps on a phone and "Zrušit" appears with the first square: the
+// board under the row neither moves nor shrinks.
+TEST(DraughtsBoardsTest, TheBoardStaysPutWhileTheHeaderChanges) {
+  for (const int width : {480, 800}) {
+    SCOPED_TRACE(width);
+    Host host;
+    auto board = shown<DamaBoard>(host.params(state10({{6, 1, "w"}}), true));
+    board->resize(width, 700);
+    board->layout()->activate();
+    auto* canvas = board->findChild<QWidget*>(QStringLiteral("draughtsBoardCanvas"));
+    ASSERT_TRUE(canvas);
+    const QRect before = canvas->geometry();
+    click(*board, 6, 1);
+    board->layout()->activate();
+    EXPECT_EQ(canvas->geometry(), before) << "one square";
+    click(*board, 5, 2);
+    board->layout()->activate();
+    EXPECT_EQ(canvas->geometry(), before) << board->headerText().toStdString();
+  }
+}
+
 TEST(DraughtsBoardsTest, TheHeaderCancelAndAStateThatKeepsThePath) {
   Host host;
   const QString state = state10({{6, 1, "w"}});

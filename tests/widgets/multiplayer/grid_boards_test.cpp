@@ -90,6 +90,27 @@ TEST(GridBoardsTest, TwoClicksOnOneEmptyCellSendColumnCommaRowAndAClickElsewhere
   EXPECT_EQ(host.sent.size(), 2);
 }
 
+// On a phone's width the 15 × 15 grid keeps a margin from the window's edges, and its corner
+// cells still take their clicks.
+TEST(GridBoardsTest, TheGridKeepsAMarginFromTheWindowsEdges) {
+  for (const QSize size : {QSize(480, 800), QSize(800, 480), QSize(1300, 800)}) {
+    SCOPED_TRACE(size.width());
+    Board host;
+    auto board =
+        shown<PiskvorkyBoard>(host.params(QStringLiteral(R"({"size":15,"grid":[]})"), true));
+    board->resize(size);
+    board->layout()->activate();
+    const QRect first = board->cellRect(0, 0);
+    const QRect last = board->cellRect(14, 14);
+    EXPECT_GE(first.left(), 8);
+    EXPECT_LE(last.right(), size.width() - 1 - 8);
+    EXPECT_LE(last.bottom(), size.height() - 1 - 8);
+    click(*board, 14, 14);
+    click(*board, 14, 14);
+    EXPECT_EQ(host.sent, QStringList{QStringLiteral("14,14")});
+  }
+}
+
 TEST(GridBoardsTest, ReversiShowsTheRoleAsGivenAndTakesOnlyEmptySquares) {
   Board host;
   const QString state = QStringLiteral(R"({"grid":[["W","w",""],[],[null]]})");

@@ -47,7 +47,7 @@ TEST(MlynBoardTest, ClicksOnAScaledBoardPlaceCloseAMillAndTakeAStone) {
     board.show();
     board.layout()->activate();
     EXPECT_EQ(board.headerText(),
-              QStringLiteral("Hraješ jako white — klepni na volný bod pro položení kamene"));
+              QStringLiteral("Hraješ jako bílý — klepni na volný bod pro položení kamene"));
     clickAt(board, mlyn::centre(2) + QPointF(0, 20));
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_EQ(board.headerText(), QStringLiteral("Mlýn! Vyber soupeřův kámen k sebrání"));
@@ -70,7 +70,7 @@ TEST(MlynBoardTest, ANewStateDropsTheWaitingCaptureAndTheSameStateKeepsIt) {
   board.setParams(host.params(next));
   EXPECT_FALSE(board.move().pendingMove());
   EXPECT_EQ(board.headerText(),
-            QStringLiteral("Hraješ jako white — klepni na volný bod pro položení kamene"));
+            QStringLiteral("Hraješ jako bílý — klepni na volný bod pro položení kamene"));
   board.tapSurface(mlyn::centre(12));
   board.setParams(host.params(next, false));
   board.tapSurface(mlyn::centre(3));
@@ -91,7 +91,7 @@ TEST(MlynBoardTest, ARefusedMoveLeavesNoPendingCaptureOrSelection) {
   EXPECT_FALSE(board.move().pendingMove());
   EXPECT_TRUE(board.move().captures().isEmpty());
   EXPECT_EQ(board.headerText(),
-            QStringLiteral("Hraješ jako white — klepni na volný bod pro položení kamene"));
+            QStringLiteral("Hraješ jako bílý — klepni na volný bod pro položení kamene"));
   board.tapSurface(mlyn::centre(12));  // no capture waits: the opponent's stone takes no tap
   EXPECT_EQ(host.sent.size(), 1);
   board.tapSurface(mlyn::centre(5));

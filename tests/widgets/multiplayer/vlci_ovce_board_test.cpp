@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "widgets/multiplayer/boards/scaled_surface.h"
 #include "widgets/multiplayer/boards/vlci_ovce_board.h"
 
 namespace vlci_ovce_board_test {
@@ -62,6 +63,26 @@ TEST(VlciOvceBoardTest, AChainEndsByTheButtonOrGoesOnByTheNextJump) {
       EXPECT_EQ(host.sent, QStringList{QStringLiteral("8-10-24")});
     }
     EXPECT_FALSE(board.endChainButton()->isVisible());
+  }
+}
+
+// "Ukončit tah" appearing in the middle of a chain does not move or shrink the board under it.
+TEST(VlciOvceBoardTest, TheBoardStaysPutWhenTheEndOfChainButtonAppears) {
+  for (const int width : {480, 800}) {
+    SCOPED_TRACE(width);
+    Host host;
+    VlciOvceBoard board(host.params(kTwoJumps, QStringLiteral("wolf")));
+    board.resize(width, 700);
+    board.show();
+    board.layout()->activate();
+    auto* surface = board.findChild<ScaledSurface*>();
+    ASSERT_TRUE(surface);
+    const QRect before = surface->geometry();
+    clickAt(board, vlci_ovce::centre(8));
+    clickAt(board, vlci_ovce::centre(10));
+    ASSERT_TRUE(board.endChainButton()->isVisible());
+    board.layout()->activate();
+    EXPECT_EQ(surface->geometry(), before);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/multiplayer/boards/board_squares.h"
+#include "widgets/multiplayer/boards/point_board.h"
 
 namespace draughts_boards_detail {
 
@@ -74,6 +75,7 @@ void DraughtsBoardView::_refresh() {
   font.setPixelSize(12);
   _header->setFont(font);
   setTextRole(_header, TextRole::secondary);
+  keepHeaderRowSteady(_header, {_cancel});
   _cancel->setVisible(!_path.squares().isEmpty());
   _canvas->update();
 }

@@ -16,6 +16,9 @@ namespace grid_boards_detail {
 const QColor kPickedInk(0xF5, 0x7C, 0x00);     // orange 700: the header of a pick
 const QColor kPickedBorder(0xFB, 0x8C, 0x00);  // orange 600
 const QColor kReversiGreen(0x2E, 0x7D, 0x32);
+// The grid keeps the header's margin from the window's edges: a 15 × 15 gomoku grid running from
+// edge to edge of a phone's width has its outer cells and border on the window's frame.
+constexpr int kGridMargin = 8;
 
 }  // namespace grid_boards_detail
 using namespace grid_boards_detail;
@@ -91,9 +94,10 @@ void GridBoardView::_refreshHeader() {
                                    : QStringLiteral("Hraješ jako ") + roleText(_params.role));
 }
 
-QRect GridBoardView::_gridRect(const QRect& area) const {
+QRect GridBoardView::_gridRect(const QRect& canvas) const {
+  const QRect area = canvas.adjusted(kGridMargin, kGridMargin, -kGridMargin, -kGridMargin);
   const int n = std::max(1, side());
-  const int edge = std::min(area.width(), area.height()) / n * n;
+  const int edge = std::max(n, std::min(area.width(), area.height()) / n * n);
   return QRect(area.left() + (area.width() - edge) / 2, area.top() + (area.height() - edge) / 2,
                edge, edge);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "utils/spawn.h"
+#include "widgets/dashboard/dashboard_legible.h"
 
 DiceFace::DiceFace(int value, int size, QColor colour, QWidget* parent)
     : QWidget(parent), _value(value), _colour(colour) {
@@ -43,7 +44,14 @@ QList<int> DiceFace::pipCells(int value) {
   }
 }
 
-void DiceFace::paintFace(QPainter& painter, const QRectF& area, int value, QColor colour) {
+QColor DiceFace::pipColour(QColor colour) {
+  // The face is white in both schemes: the dark scheme's light primary would hardly show on it,
+  // so the pips and edge take the nearest darker tone of the same hue that does.
+  return dashboard_legible::legible(colour, QColor(Qt::white), 3.0);
+}
+
+void DiceFace::paintFace(QPainter& painter, const QRectF& area, int value, QColor themeColour) {
+  const QColor colour = pipColour(themeColour);
   const double size = std::min(area.width(), area.height());
   const QRectF face(area.center() - QPointF(size / 2, size / 2), QSizeF(size, size));
   painter.save();

@@ -26,8 +26,11 @@ class DiceFace : public QWidget {
   int value() const { return _value; }
   // The cells holding a pip for a value; the middle one for any value outside 1 to 6.
   static QList<int> pipCells(int value);
-  // Draws a face of `side` units at `area`'s centre.
+  // Draws a face of `side` units at `area`'s centre, its pips and edge in `colour` made legible
+  // on the white face.
   static void paintFace(QPainter& painter, const QRectF& area, int value, QColor colour);
+  // The colour the pips are drawn in for a theme colour: itself when it reads on white.
+  static QColor pipColour(QColor colour);
 
  protected:
   void paintEvent(QPaintEvent*) override;

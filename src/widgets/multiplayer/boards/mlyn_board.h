@@ -15,11 +15,13 @@ class MlynBoard : public PointBoard {
 
  private:
   std::optional<int> _hitPoint(QPointF surface) const override { return mlyn::hitPoint(surface); }
-  void _takeState(const std::optional<QString>& state) override { _move.takeState(state); }
+  void _takeState(const std::optional<QString>& state) override {
+    _move.takeState(state, _params.isSubmitting);
+  }
   std::optional<QString> _tap(int point) override {
     return _move.tap(point, _params.canAct, _params.role);
   }
-  QString _header() const override { return _move.header(_params.role); }
+  QString _header() const override { return _move.header(_params.role, _params.canAct); }
   void _paint(QPainter& painter) const override;
 
   mlyn::MoveBuilder _move;

@@ -31,6 +31,15 @@ void paintPoint(QPainter& painter, QPointF at, const PointLook& look) {
   }
 }
 
+void keepHeaderRowSteady(QLabel* text, const QList<QWidget*>& buttons) {
+  text->setMinimumHeight(2 * text->fontMetrics().lineSpacing());
+  for (QWidget* button : buttons) {
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
+  }
+}
+
 PointBoard::PointBoard(const GameBoardParams& params, const QString& objectName,
                        const QString& headerName, double surfaceSide, QWidget* parent)
     : QWidget(parent), _params(params) {
@@ -86,6 +95,12 @@ void PointBoard::_refresh() {
   _headerLabel->setFont(font);
   setTextRole(_headerLabel, TextRole::secondary);
   _headerLabel->setText(_header());
+  QList<QWidget*> buttons;
+  for (int i = 0; i < _headerRow->count(); ++i) {
+    QWidget* widget = _headerRow->itemAt(i)->widget();
+    if (widget && widget != _headerLabel) buttons << widget;
+  }
+  keepHeaderRowSteady(_headerLabel, buttons);
   _refreshRow();
   _surface->update();
 }

@@ -33,6 +33,12 @@ struct PointLook {
 };
 void paintPoint(QPainter& painter, QPointF at, const PointLook& look);
 
+// A board's header row keeps one height whatever it says: room for two lines of its text, and
+// its buttons keep their room while hidden. The board under it then neither shrinks nor shifts
+// when a button appears in the middle of a move or the text wraps on a narrow window. Called
+// after the text's font is set.
+void keepHeaderRowSteady(QLabel* text, const QList<QWidget*>& buttons);
+
 class PointBoard : public QWidget, public GameBoardView {
   Q_OBJECT
  public:

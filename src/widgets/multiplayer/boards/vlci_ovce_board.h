@@ -24,7 +24,7 @@ class VlciOvceBoard : public PointBoard {
   std::optional<QString> _tap(int point) override {
     return _move.tap(point, _params.canAct, _params.role);
   }
-  QString _header() const override { return _move.header(_params.role); }
+  QString _header() const override { return _move.header(_params.role, _params.canAct); }
   void _paint(QPainter& painter) const override;
   void _refreshRow() override;
 
