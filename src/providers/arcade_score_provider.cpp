@@ -79,8 +79,9 @@ void ArcadeScoreProvider::loadHistory(const QString& game, const QString& varian
 QCoro::Task<void> ArcadeScoreProvider::fetchLeaderboard(QString game, QString variant) {
   QPointer<ArcadeScoreProvider> self(this);
   const QString k = key(game, variant);
+  const LatestRequest::Ticket mine = _leaderboardLoads.start();
   _currentLeaderboardKey = k;
-  _loadingLeaderboardKey = k;
+  _loadingLeaderboard = true;
   _leaderboardError.reset();
   notifyListeners();
   std::exception_ptr failure;
@@ -90,13 +91,25 @@ QCoro::Task<void> ArcadeScoreProvider::fetchLeaderboard(QString game, QString va
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self || !_leaderboardLoads.isLatest(mine)) co_return;
   if (!failure) {
     _leaderboards.insert(k, rows);
-  } else if (_currentLeaderboardKey == k) {
+  } else {
     _leaderboardError = describeError(failure);
   }
-  if (_loadingLeaderboardKey == k) _loadingLeaderboardKey.reset();
+  _loadingLeaderboard = false;
+  notifyListeners();
+}
+
+void ArcadeScoreProvider::clear() {
+  _leaderboardLoads.supersedeAll();
+  _leaderboards.clear();
+  _histories.clear();
+  _currentLeaderboardKey.reset();
+  _currentHistoryKey.reset();
+  _loadingLeaderboard = false;
+  _leaderboardError.reset();
+  _lastSyncError.reset();
   notifyListeners();
 }
 

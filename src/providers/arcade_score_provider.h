@@ -7,9 +7,12 @@
 // spinner behind, sets lastSyncError to its text and reaches the caller. lastSyncError follows the
 // queue: every send that ends, whoever started it (the general sync too), sets or clears it.
 //
-// Leaderboards: the list shown is always the one of the last requested key; the spinner lasts
-// until that last load ends, and only its failure is shown; an older answer is still kept under its
-// own key.
+// Leaderboards: the latest started load wins. The list shown is the one of the last requested
+// key; the spinner lasts until that last load ends, and only its answer or failure is written: an
+// older load that answers later, of the same key or another, writes nothing.
+//
+// What it holds in memory (leaderboards, histories, errors) is the signed-in account's on its
+// server: `clear` forgets it and supersedes the loads on their way.
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -21,8 +24,11 @@
 
 #include "models/arcade/arcade_records.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ArcadeScoreService;
+
+ORVIK_LATEST_REQUEST_WINS(kArcadeScoreFetchLeaderboard, "ArcadeScoreProvider::fetchLeaderboard");
 
 class ArcadeScoreProvider : public ChangeNotifier {
   Q_OBJECT
@@ -49,10 +55,13 @@ class ArcadeScoreProvider : public ChangeNotifier {
   QCoro::Task<void> fetchLeaderboard(QString game, QString variant);
   std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;
   int pendingCount() const;
+  // Forgets the leaderboards, histories and errors held; a leaderboard load on its way writes
+  // nothing when it answers.
+  void clear();
 
   QList<std::shared_ptr<ArcadeGameResult>> history() const;
   QList<ArcadeLeaderboardEntry> leaderboard() const;
-  bool isLoadingLeaderboard() const { return _loadingLeaderboardKey.has_value(); }
+  bool isLoadingLeaderboard() const { return _loadingLeaderboard; }
   const std::optional<QString>& leaderboardError() const { return _leaderboardError; }
   const std::optional<QString>& lastSyncError() const { return _lastSyncError; }
   bool isSyncing() const { return _isSyncing; }
@@ -65,7 +74,8 @@ class ArcadeScoreProvider : public ChangeNotifier {
   QHash<QString, QList<std::shared_ptr<ArcadeGameResult>>> _histories;
   std::optional<QString> _currentLeaderboardKey;
   std::optional<QString> _currentHistoryKey;
-  std::optional<QString> _loadingLeaderboardKey;
+  bool _loadingLeaderboard = false;
+  LatestRequest _leaderboardLoads{kArcadeScoreFetchLeaderboard};
   std::optional<QString> _leaderboardError;
   std::optional<QString> _lastSyncError;
   std::function<bool()> _hold;

@@ -22,8 +22,6 @@ QString failureText(const std::exception_ptr& failure) {
 
 using creative_games_provider_detail::failureText;
 
-ORVIK_LATEST_REQUEST_WINS("CreativeGamesProvider::load");
-
 QCoro::Task<void> CreativeGamesProvider::load(bool forceRefresh) {
   if (_isLoading && !forceRefresh) co_return;
   QPointer<CreativeGamesProvider> self(this);

@@ -21,6 +21,8 @@
 
 class ApiService;
 
+ORVIK_LATEST_REQUEST_WINS(kCreativeGamesLoad, "CreativeGamesProvider::load");
+
 class CreativeGamesProvider : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -80,6 +82,6 @@ class CreativeGamesProvider : public ChangeNotifier {
   QList<CreativeGame> _games;
   bool _isLoading = false;
   std::optional<QString> _error;
-  LatestRequest _loads;
+  LatestRequest _loads{kCreativeGamesLoad};
   quint64 _generation = 0;  // counted up by clear
 };

@@ -163,7 +163,7 @@ QCoro::Task<void> GameProvider::loadSessions(bool forceRefresh) {
 
 // A session's refreshes follow the rule through the start numbers: a refresh that left before the
 // session's last change in memory (a later refresh, a move) is dropped.
-ORVIK_LATEST_REQUEST_WINS("GameProvider::refreshSession");
+ORVIK_LATEST_REQUEST_WINS(kGameRefreshSession, "GameProvider::refreshSession");
 
 QCoro::Task<GameSession> GameProvider::refreshSession(qint64 sessionId) {
   QPointer<GameProvider> self(this);

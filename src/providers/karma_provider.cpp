@@ -6,8 +6,6 @@
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 
-ORVIK_LATEST_REQUEST_WINS("KarmaProvider::fetchLeaderboard");
-
 KarmaProvider::KarmaProvider(ApiService* api, QObject* parent)
     : ChangeNotifier(parent), _api(api) {}
 
@@ -38,7 +36,7 @@ QCoro::Task<void> KarmaProvider::fetchLeaderboard(std::optional<int> year) {
 
 QCoro::Task<void> KarmaProvider::fetchDashboard(std::optional<int> year) {
   QPointer<KarmaProvider> self(this);
-  const quint64 request = ++_dashboardRequest;
+  const LatestRequest::Ticket request = _dashboardLoads.start();
   _isDashboardLoading = true;
   notifyListeners();
   bool read = false;
@@ -51,7 +49,7 @@ QCoro::Task<void> KarmaProvider::fetchDashboard(std::optional<int> year) {
     // server is away must not take the day's card off the dashboard); the card has no place for
     // a message. Only the server's own "none" (404) hides it.
   }
-  if (!self || request != _dashboardRequest) co_return;
+  if (!self || !_dashboardLoads.isLatest(request)) co_return;
   if (read) _dashboardData = std::move(data);
   _isDashboardLoading = false;
   notifyListeners();
@@ -121,7 +119,7 @@ std::optional<KarmaGivenData> KarmaProvider::getCachedGiven(qint64 personId,
 void KarmaProvider::clear() {
   ++_session;
   _leaderboardLoads.supersedeAll();
-  ++_dashboardRequest;
+  _dashboardLoads.supersedeAll();
   _leaderboard.clear();
   _isLoading = false;
   _error.reset();

@@ -22,6 +22,9 @@
 
 class ApiService;
 
+ORVIK_LATEST_REQUEST_WINS(kKarmaFetchLeaderboard, "KarmaProvider::fetchLeaderboard");
+ORVIK_LATEST_REQUEST_WINS(kKarmaFetchDashboard, "KarmaProvider::fetchDashboard");
+
 class KarmaProvider : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -70,7 +73,7 @@ class KarmaProvider : public ChangeNotifier {
   QHash<QString, KarmaHistory> _historyCache;
   QHash<QString, KarmaGivenData> _givenCache;
   // The latest leaderboard and dashboard request, and the session (bumped by clear).
-  LatestRequest _leaderboardLoads;
-  quint64 _dashboardRequest = 0;
+  LatestRequest _leaderboardLoads{kKarmaFetchLeaderboard};
+  LatestRequest _dashboardLoads{kKarmaFetchDashboard};
   quint64 _session = 0;
 };

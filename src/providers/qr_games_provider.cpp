@@ -12,9 +12,6 @@
 #include "services/sync/qr_scan_sync_service.h"
 #include "utils/error_utils.h"
 
-ORVIK_LATEST_REQUEST_WINS("QrGamesProvider::fetchGames");
-ORVIK_LATEST_REQUEST_WINS("QrGamesProvider::loadGame");
-
 namespace {
 
 QString qrGameIdText(std::optional<qint64> gameId) {
@@ -83,6 +80,9 @@ QCoro::Task<void> QrGamesProvider::loadGame(qint64 gameId) {
   ApiService* api = _api;
   DatabaseService* database = _database;
   const LatestRequest::Ticket mine = _gameLoads.start();
+  // The standings this load brings are newer than those of a refresh still on its way.
+  _scoreboardLoads.supersedeAll();
+  _openedGameId = gameId;
   _isGameLoading = true;
   _error.reset();
   notifyListeners();
@@ -185,15 +185,19 @@ QCoro::Task<std::optional<QrScanResult>> QrGamesProvider::scan(QString code,
 QCoro::Task<void> QrGamesProvider::refreshScoreboard(qint64 gameId) {
   QPointer<QrGamesProvider> self(this);
   ApiService* api = _api;
+  const LatestRequest::Ticket mine = _scoreboardLoads.start();
+  const auto current = [&] {
+    return self && _scoreboardLoads.isLatest(mine) && (!_openedGameId || *_openedGameId == gameId);
+  };
   try {
     QrScoreboardResponse board =
         co_await api->fetchQrScoreboard(gameId, ApiService::QrFailures::passedOn);
-    if (!self) co_return;
-    _scoreboard = board;
+    if (!current()) co_return;
+    _scoreboard = std::move(board);
     QList<QrProgressEntry> progress =
         co_await api->fetchQrProgress(gameId, ApiService::QrFailures::passedOn);
-    if (!self) co_return;
-    _progress = progress;
+    if (!current()) co_return;
+    _progress = std::move(progress);
   } catch (const std::exception&) {
     co_return;
   }
@@ -258,6 +262,13 @@ std::optional<DataOwner> QrGamesProvider::_logOwner() const {
 }
 
 void QrGamesProvider::clear() {
+  // A load still on its way is the previous account's: it must write nothing after the clear.
+  _gamesLoads.supersedeAll();
+  _gameLoads.supersedeAll();
+  _scoreboardLoads.supersedeAll();
+  _openedGameId.reset();
+  _isLoading = false;
+  _isGameLoading = false;
   _games.clear();
   _allGames.clear();
   _currentGame.reset();

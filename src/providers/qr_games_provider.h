@@ -9,7 +9,10 @@
 // load. Server failures of the loads never reach the caller; a cache that does not read does.
 //
 // Loads of the list and of a game are not queued: the latest one started counts, and an earlier
-// one's answer or failure is dropped, so game A's slow answer never lands on game B's page.
+// one's answer or failure is dropped, so game A's slow answer never lands on game B's page. The
+// same holds for a refresh of the standings: a later refresh, or a game load started after it,
+// supersedes it, and a refresh of a game other than the one last opened writes nothing. `clear`
+// supersedes every load still on its way.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -28,6 +31,10 @@
 class ApiService;
 class DatabaseService;
 class QrScanSyncService;
+
+ORVIK_LATEST_REQUEST_WINS(kQrGamesFetchGames, "QrGamesProvider::fetchGames");
+ORVIK_LATEST_REQUEST_WINS(kQrGamesLoadGame, "QrGamesProvider::loadGame");
+ORVIK_LATEST_REQUEST_WINS(kQrGamesRefreshScoreboard, "QrGamesProvider::refreshScoreboard");
 struct PendingQrScan;
 
 class QrGamesProvider : public ChangeNotifier {
@@ -74,7 +81,8 @@ class QrGamesProvider : public ChangeNotifier {
                                                 std::optional<double> lat = std::nullopt,
                                                 std::optional<double> lng = std::nullopt);
   // Standings and then progress of the game; a failure ends it silently (standings read before
-  // it stay). Notifies once after a full read.
+  // it stay). Notifies once after a full read. Writes only while it is the latest refresh and its
+  // game is the one last opened (none opened: any game).
   QCoro::Task<void> refreshScoreboard(qint64 gameId);
 
   // Without an answer to a scan: for a chain game, a device clock more than 5 minutes off the
@@ -165,8 +173,11 @@ class QrGamesProvider : public ChangeNotifier {
   bool _isOfflineNoCache = false;
   std::optional<QString> _error;
   GamesLoader _loader;
-  LatestRequest _gamesLoads;
-  LatestRequest _gameLoads;
+  LatestRequest _gamesLoads{kQrGamesFetchGames};
+  LatestRequest _gameLoads{kQrGamesLoadGame};
+  LatestRequest _scoreboardLoads{kQrGamesRefreshScoreboard};
+  // The game the latest `loadGame` was started for: a refresh of another game is not its page's.
+  std::optional<qint64> _openedGameId;
   std::unique_ptr<QrScanSyncService> _scanSyncService;
   std::function<bool()> _hold;
   DataOwnersNow _owners;

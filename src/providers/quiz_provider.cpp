@@ -6,12 +6,6 @@
 #include "utils/debug_log.h"
 #include "utils/error_utils.h"
 
-ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadSets");
-ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadAttempts");
-ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadTopics");
-ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadPracticeQuestions");
-ORVIK_LATEST_REQUEST_WINS("QuizProvider::loadExam");
-
 template <class Fetch, class Apply>
 QCoro::Task<void> QuizProvider::run(Slot& slot, Fetch fetch, Apply apply) {
   QPointer<QuizProvider> self(this);

@@ -19,6 +19,12 @@
 
 class ApiService;
 
+ORVIK_LATEST_REQUEST_WINS(kQuizLoadSets, "QuizProvider::loadSets");
+ORVIK_LATEST_REQUEST_WINS(kQuizLoadAttempts, "QuizProvider::loadAttempts");
+ORVIK_LATEST_REQUEST_WINS(kQuizLoadTopics, "QuizProvider::loadTopics");
+ORVIK_LATEST_REQUEST_WINS(kQuizLoadPracticeQuestions, "QuizProvider::loadPracticeQuestions");
+ORVIK_LATEST_REQUEST_WINS(kQuizLoadExam, "QuizProvider::loadExam");
+
 class QuizProvider : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -70,6 +76,7 @@ class QuizProvider : public ChangeNotifier {
 
  private:
   struct Slot {
+    explicit Slot(const LatestRequestLoad& load) : requests(load) {}
     bool loading = false;
     std::optional<QString> error;
     LatestRequest requests;
@@ -82,16 +89,16 @@ class QuizProvider : public ChangeNotifier {
 
   ApiService* _api;
   QList<QuizSet> _sets;
-  Slot _setsSlot;
+  Slot _setsSlot{kQuizLoadSets};
   QList<QuizTopic> _topics;
-  Slot _topicsSlot;
+  Slot _topicsSlot{kQuizLoadTopics};
   std::optional<qint64> _topicsSetId;
   QList<QuizQuestion> _practiceQuestions;
-  Slot _practiceSlot;
+  Slot _practiceSlot{kQuizLoadPracticeQuestions};
   std::optional<qint64> _practiceTopicId;
   std::optional<QuizExam> _exam;
-  Slot _examSlot;
+  Slot _examSlot{kQuizLoadExam};
   std::optional<qint64> _examSetId;
   QList<QuizAttempt> _attempts;
-  Slot _attemptsSlot;
+  Slot _attemptsSlot{kQuizLoadAttempts};
 };

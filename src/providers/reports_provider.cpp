@@ -15,7 +15,7 @@ ReportsProvider::ReportsProvider(ApiService* api, QObject* parent)
 
 QCoro::Task<void> ReportsProvider::loadJobs() {
   QPointer<ReportsProvider> self(this);
-  const quint64 generation = _generation;
+  const LatestRequest::Ticket mine = _loads.start();
   _error.reset();
   notifyListeners();
   std::exception_ptr failure;
@@ -25,7 +25,7 @@ QCoro::Task<void> ReportsProvider::loadJobs() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (!self || generation != _generation) co_return;
+  if (!self || !_loads.isLatest(mine)) co_return;
   if (failure) {
     _error = describeError(failure);
   } else {
@@ -99,6 +99,7 @@ QCoro::Task<void> ReportsProvider::pollPass() {
 
 void ReportsProvider::clear() {
   ++_generation;
+  _loads.supersedeAll();
   _pollTimer.stop();
   _jobs.clear();
   _creating = false;

@@ -13,8 +13,11 @@
 
 #include "models/reports/report_job.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
+
+ORVIK_LATEST_REQUEST_WINS(kReportsLoadJobs, "ReportsProvider::loadJobs");
 
 class ReportsProvider : public ChangeNotifier {
   Q_OBJECT
@@ -30,7 +33,8 @@ class ReportsProvider : public ChangeNotifier {
   const QTimer& pollTimer() const { return _pollTimer; }
 
   // Replaces the jobs by the server's latest (a failure keeps them and sets the error), then
-  // starts or stops the poll.
+  // starts or stops the poll. The latest started load wins: an earlier one that answers later
+  // writes nothing.
   QCoro::Task<void> loadJobs();
   // The new job, put first, or none (the error then says why).
   QCoro::Task<std::optional<ReportJob>> createReport(QList<qint64> personIds, bool onlyUsers,
@@ -51,5 +55,7 @@ class ReportsProvider : public ChangeNotifier {
   bool _creating = false;
   std::optional<QString> _error;
   QTimer _pollTimer;
+  LatestRequest _loads{kReportsLoadJobs};
+  // Counts the clears: a creation or poll of an earlier generation is dropped.
   quint64 _generation = 0;
 };

@@ -7,7 +7,7 @@
 
 QCoro::Task<void> WishBoxProvider::loadWishes() {
   QPointer<WishBoxProvider> self(this);
-  const quint64 generation = _generation;
+  const LatestRequest::Ticket mine = _loads.start();
   _loading = true;
   _error.reset();
   notifyListeners();
@@ -19,7 +19,7 @@ QCoro::Task<void> WishBoxProvider::loadWishes() {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  if (!self || generation != _generation) co_return;
+  if (!self || !_loads.isLatest(mine)) co_return;
   if (failure) {
     _error = describeError(failure);
   } else {
@@ -67,6 +67,7 @@ QCoro::Task<bool> WishBoxProvider::deleteWish(qint64 id) {
 
 void WishBoxProvider::clear() {
   ++_generation;
+  _loads.supersedeAll();
   _wishes.clear();
   _loading = false;
   _sending = false;

@@ -11,8 +11,11 @@
 
 #include "models/wish_box/wish.h"
 #include "utils/change_notifier.h"
+#include "utils/latest_request.h"
 
 class ApiService;
+
+ORVIK_LATEST_REQUEST_WINS(kWishBoxLoadWishes, "WishBoxProvider::loadWishes");
 
 class WishBoxProvider : public ChangeNotifier {
   Q_OBJECT
@@ -26,7 +29,8 @@ class WishBoxProvider : public ChangeNotifier {
   bool isSending() const { return _sending; }
   const std::optional<QString>& error() const { return _error; }
 
-  // Replaces the list by the server's; a failure keeps the old list and sets the error text.
+  // Replaces the list by the server's; a failure keeps the old list and sets the error text. The
+  // latest started load wins: an earlier one that answers later writes nothing.
   QCoro::Task<void> loadWishes();
   // True once the server took the message; the list is not reloaded.
   QCoro::Task<bool> sendWish(QString text, WishType type);
@@ -42,6 +46,7 @@ class WishBoxProvider : public ChangeNotifier {
   bool _loading = false;
   bool _sending = false;
   std::optional<QString> _error;
-  // Counts the clears: an answer for an earlier generation is dropped.
+  LatestRequest _loads{kWishBoxLoadWishes};
+  // Counts the clears: a send or delete of an earlier generation is dropped.
   quint64 _generation = 0;
 };

@@ -11,7 +11,7 @@ std::vector<const char*>& registeredLatestRequestLoads() {
 
 const std::vector<const char*>& latestRequestLoads() { return registeredLatestRequestLoads(); }
 
-bool registerLatestRequestLoad(const char* name) {
+LatestRequestLoad registerLatestRequestLoad(const char* name) {
   registeredLatestRequestLoads().push_back(name);
-  return true;
+  return LatestRequestLoad(name);
 }

@@ -373,6 +373,16 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
                           ->getHistory(QStringLiteral("hangman"), QStringLiteral("easy"))
                           .isEmpty());
         }};
+    // The leaderboard shown to her, read with her token from her server.
+    table[QStringLiteral("arcade_leaderboards")] = {
+        [](T& t) {
+          t.x.scriptNext(devserver::Method::Get, QStringLiteral("/api/v2/arcade/leaderboard"),
+                         {200, R"([{"displayName": "Jana", "score": 40}])"});
+          runTask(t.scores()->fetchLeaderboard(QStringLiteral("2048"), QStringLiteral("4x4")));
+          EXPECT_EQ(t.scores()->leaderboard().size(), 1);
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.scores()->leaderboard().isEmpty()); }};
     table[QString::fromLatin1(DatabaseService::kArcadeResultsBox)].showsPetrNothingOfJana =
         table[QString::fromLatin1(DatabaseService::kArcadeResultsBox)].holdsNothingOfJana;
     table[QString::fromLatin1(DatabaseService::kStopwatchResultsBox)] = {

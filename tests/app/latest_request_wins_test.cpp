@@ -1,14 +1,23 @@
 // Every load registered as "the latest started request wins", against the stand-in server: two
 // overlapping loads where the first answers last, once with data of its own and once with a
 // failure. The page must then show what the second load alone shows, with no error and no load
-// still running. A load registered later without its case here fails the first test.
+// still running. A holder's clear drops a load still on its way the same way. A load registered
+// later without its case here fails the first test; a load that keeps its own ticket counter
+// instead of the one helper fails the reading of the sources below.
 
 #include "utils/latest_request.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -17,6 +26,7 @@
 #include "navigation/app_navigator.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"
+#include "providers/arcade_score_provider.h"
 #include "providers/creative_games_provider.h"
 #include "providers/explorer/explorer_competition_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
@@ -24,12 +34,21 @@
 #include "providers/karma_provider.h"
 #include "providers/qr_games_provider.h"
 #include "providers/quiz_provider.h"
+#include "providers/reports_provider.h"
+#include "providers/wish_box_provider.h"
+#include "screens/equipment/equipment_barcode_search_screen.h"
+#include "screens/equipment/equipment_group_detail_screen.h"
+#include "screens/equipment/equipment_groups_screen.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
 #include "services/api/api_service.h"
+#include "services/arcade/arcade_score_service.h"
+#include "services/diary/events_list_service.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/served_client.h"
 #include "support/wait_until.h"
+#include "widgets/diary/events_list_model.h"
+#include "widgets/feed/feed_model.h"
 
 namespace latest_request_wins_test {
 
@@ -54,6 +73,8 @@ struct Overlap {
   // An error shown, or a load still running.
   std::function<bool()> troubled;
   std::shared_ptr<void> keep;  // the holder
+  // The holder's clear at a change of account; none: the holder has none.
+  std::function<void()> clear;
 };
 
 struct OverlapCase {
@@ -80,9 +101,45 @@ std::shared_ptr<Holder> shared(Holder* holder) {
 QString qrPage(const QrGamesProvider& h) {
   QStringList codes;
   for (const QrCheckpoint& checkpoint : h.checkpoints()) codes << checkpoint.sCode;
-  return QStringLiteral("%1:%2")
+  QStringList standings;
+  for (const QrScoreEntry& row : h.scoreboard().scoreboard)
+    standings << QStringLiteral("%1=%2").arg(row.nPersonId).arg(row.nTotalPoints);
+  QStringList done;
+  for (const QrProgressEntry& entry : h.progress())
+    if (entry.bScanned) done << QString::number(entry.nId);
+  return QStringLiteral("%1:%2|%3|%4")
       .arg(h.currentGame() ? h.currentGame()->nId : -1)
-      .arg(codes.join(u','));
+      .arg(codes.join(u','), standings.join(u','), done.join(u','));
+}
+
+// Two running games, each with a checkpoint; in the first the leader scanned it, so its standings
+// and progress differ from the second's.
+struct QrTwoGames {
+  qint64 a = 0;
+  qint64 b = 0;
+};
+
+QrTwoGames qrTwoGames(Env& env) {
+  auto& qr = env.server().store().qr();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QrTwoGames games;
+  games.a = qr.addGame({.name = "Les", .mode = "free", .started = now.addSecs(-600)});
+  qr.addCheckpoint({.gameId = games.a, .code = "A", .order = 1, .points = 3});
+  games.b = qr.addGame({.name = "Řeka", .mode = "free", .started = now.addSecs(-600)});
+  qr.addCheckpoint({.gameId = games.b, .code = "R", .order = 1, .points = 1});
+  return games;
+}
+
+Overlap qrOverlap(Env& env, std::function<QCoro::Task<void>(QrGamesProvider&)> first,
+                  std::function<QCoro::Task<void>(QrGamesProvider&)> second) {
+  auto h = std::make_shared<QrGamesProvider>(env.api(), &env.database);
+  QrGamesProvider* p = h.get();
+  return Overlap{[p, first] { return first(*p); },
+                 [p, second] { return second(*p); },
+                 [p] { return qrPage(*p); },
+                 [p] { return p->error().has_value() || p->isGameLoading(); },
+                 h,
+                 [p] { p->clear(); }};
 }
 
 template <class Record, class Name>
@@ -97,8 +154,12 @@ Overlap quizOverlap(Env& env, std::function<QCoro::Task<void>(QuizProvider&, int
                     std::function<bool(const QuizProvider&)> troubled) {
   auto holder = std::make_shared<QuizProvider>(env.api());
   QuizProvider* h = holder.get();
-  return {[h, load] { return load(*h, 1); }, [h, load] { return load(*h, 2); },
-          [h, shown] { return shown(*h); }, [h, troubled] { return troubled(*h); }, holder};
+  return {[h, load] { return load(*h, 1); },
+          [h, load] { return load(*h, 2); },
+          [h, shown] { return shown(*h); },
+          [h, troubled] { return troubled(*h); },
+          holder,
+          [h] { h->clear(); }};
 }
 
 QCoro::Task<void> refreshOnce(GameProvider* games, qint64 id) {
@@ -123,6 +184,99 @@ struct EquipmentPage {
   std::unique_ptr<QWidget> window;
   QPointer<EquipmentItemDetailScreen> screen;
 };
+
+// A screen pushed on a navigator in a shown window, as the application shows it.
+std::shared_ptr<QWidget> mountedScreen(QWidget* screen) {
+  auto window = std::make_shared<QWidget>();
+  auto* layout = new QVBoxLayout(window.get());
+  auto* navigator = new AppNavigator(window.get());
+  layout->addWidget(navigator);
+  navigator->push(new QWidget);
+  window->show();
+  navigator->push(screen);
+  return window;
+}
+
+void loadEquipmentDemo(Env& env) {
+  QString error;
+  EXPECT_TRUE(env.server().loadDemoData(QString(), &error)) << error.toStdString();
+}
+
+QCoro::Task<std::optional<QString>> noToken() { co_return std::nullopt; }
+
+Overlap equipmentGroupsOverlap(Env& env) {
+  loadEquipmentDemo(env);
+  EquipmentGroupsScreen::Services services;
+  services.api = env.api();
+  QPointer<EquipmentGroupsScreen> p = new EquipmentGroupsScreen(services);
+  std::shared_ptr<QWidget> window = mountedScreen(p);
+  EXPECT_TRUE(waitUntil([p] { return p && !p->isLoading(); }));
+  return Overlap{[p] { return p->load(); }, [p] { return p->load(); },
+                 [p] {
+                   return names(p->groups(),
+                                [](const EquipmentGroup& g) { return QString::number(g.nId); });
+                 },
+                 [p] { return p->isLoading() || p->error().has_value(); }, window};
+}
+
+Overlap equipmentGroupDetailOverlap(Env& env) {
+  loadEquipmentDemo(env);
+  EquipmentGroupDetailScreen::Services services;
+  services.api = env.api();
+  services.accessToken = noToken;
+  EquipmentGroup group;
+  group.nId = 1;
+  QPointer<EquipmentGroupDetailScreen> p = new EquipmentGroupDetailScreen(services, group);
+  std::shared_ptr<QWidget> window = mountedScreen(p);
+  EXPECT_TRUE(waitUntil([p] { return p && !p->isLoading(); }));
+  return Overlap{[p] { return p->_load(); }, [p] { return p->_load(); },
+                 [p] {
+                   return names(p->items(),
+                                [](const EquipmentItem& i) { return QString::number(i.nId); });
+                 },
+                 [p] { return p->isLoading() || p->error().has_value(); }, window};
+}
+
+Overlap equipmentBarcodeOverlap(Env& env) {
+  loadEquipmentDemo(env);
+  EquipmentBarcodeSearchScreen::Services services;
+  services.api = env.api();
+  services.accessToken = noToken;
+  QPointer<EquipmentBarcodeSearchScreen> p = new EquipmentBarcodeSearchScreen(services);
+  std::shared_ptr<QWidget> window = mountedScreen(p);
+  p->codeField()->setText(QStringLiteral("NIKDE-0001"));
+  return Overlap{[p] { return p->search(); }, [p] { return p->search(); },
+                 [p] {
+                   if (!p->result()) return QStringLiteral("none");
+                   QStringList groups;
+                   for (qint64 id : p->result()->groupsById.keys()) groups << QString::number(id);
+                   return groups.join(u',');
+                 },
+                 [p] { return p->isLoading() || p->error().has_value(); }, window};
+}
+
+// A list of the diary's events loaded page by page from the stand-in, refreshed while its first
+// page is on its way.
+template <class Model>
+Overlap eventPagesOverlap(Env& env) {
+  QString error;
+  EXPECT_TRUE(env.server().loadDemoData(QString(), &error)) << error.toStdString();
+  auto service = std::make_shared<EventsListService>(env.api(), nullptr);
+  typename Model::Sources sources;
+  sources.fetchPage = [service](int page, std::optional<int> year) {
+    return service->fetchEvents(page, year);
+  };
+  auto model = std::make_shared<Model>(sources);
+  Model* m = model.get();
+  const auto shown = [m] {
+    return QStringLiteral("%1 rows, more %2, offline %3")
+        .arg(m->rowCount())
+        .arg(m->hasMorePages())
+        .arg(m->isOffline());
+  };
+  return Overlap{[m] { return m->loadPage(true); }, [m] { return m->refresh(); }, shown,
+                 [m] { return m->isLoading() || m->isOffline(); }, std::shared_ptr<void>(model, m)};
+}
 
 enum class EquipmentList { loans, service, attachments };
 
@@ -179,6 +333,28 @@ Overlap equipmentOverlap(Env& env, EquipmentList list) {
   return Overlap{load, load, shown, troubled, page};
 }
 
+Overlap arcadeOverlap(Env& env) {
+  auto service = std::make_shared<ArcadeScoreService>(env.api(), &env.database);
+  auto holder = std::make_shared<ArcadeScoreProvider>(service.get());
+  ArcadeScoreProvider* p = holder.get();
+  const auto load = [p] {
+    return p->fetchLeaderboard(QStringLiteral("2048"), QStringLiteral("4x4"));
+  };
+  return Overlap{
+      load,
+      load,
+      [p] {
+        return names(p->leaderboard(), [](const ArcadeLeaderboardEntry& e) {
+          return QStringLiteral("%1:%2").arg(e.displayName).arg(e.score);
+        });
+      },
+      [p] { return p->leaderboardError().has_value() || p->isLoadingLeaderboard(); },
+      std::make_shared<
+          std::pair<std::shared_ptr<ArcadeScoreService>, std::shared_ptr<ArcadeScoreProvider>>>(
+          service, holder),
+      [p] { p->clear(); }};
+}
+
 const std::vector<OverlapCase>& overlapCases() {
   static const std::vector<OverlapCase> cases = {
       {"QrGamesProvider::loadGame",
@@ -186,18 +362,22 @@ const std::vector<OverlapCase>& overlapCases() {
        4,
        {},
        [](Env& env) {
-         auto h = std::make_shared<QrGamesProvider>(env.api(), &env.database);
-         auto& qr = env.server().store().qr();
-         const QDateTime now = QDateTime::currentDateTimeUtc();
-         const qint64 a = qr.addGame({.name = "Les", .mode = "free", .started = now.addSecs(-600)});
-         qr.addCheckpoint({.gameId = a, .code = "A", .order = 1, .points = 3});
-         const qint64 b =
-             qr.addGame({.name = "Řeka", .mode = "free", .started = now.addSecs(-600)});
-         qr.addCheckpoint({.gameId = b, .code = "R", .order = 1, .points = 1});
-         QrGamesProvider* p = h.get();
-         return Overlap{[p, a] { return p->loadGame(a); }, [p, b] { return p->loadGame(b); },
-                        [p] { return qrPage(*p); },
-                        [p] { return p->error().has_value() || p->isGameLoading(); }, h};
+         const QrTwoGames games = qrTwoGames(env);
+         return qrOverlap(
+             env, [a = games.a](QrGamesProvider& h) { return h.loadGame(a); },
+             [b = games.b](QrGamesProvider& h) { return h.loadGame(b); });
+       }},
+      // Game A's refresh after a scan, answered after game B was opened: B's page stays B's.
+      {"QrGamesProvider::refreshScoreboard",
+       QStringLiteral("/api/v2/qr/game/"),
+       1,
+       {},
+       [](Env& env) {
+         const QrTwoGames games = qrTwoGames(env);
+         runTask(env.api()->postQrScan(QStringLiteral("A"), std::nullopt, std::nullopt));
+         return qrOverlap(
+             env, [a = games.a](QrGamesProvider& h) { return h.refreshScoreboard(a); },
+             [b = games.b](QrGamesProvider& h) { return h.loadGame(b); });
        }},
       {"QrGamesProvider::fetchGames", QStringLiteral("/api/v2/qr/games"), 1, R"({"data": []})",
        [](Env& env) {
@@ -205,10 +385,12 @@ const std::vector<OverlapCase>& overlapCases() {
          env.server().store().qr().addGame(
              {.name = "Les", .mode = "free", .started = QDateTime::currentDateTimeUtc()});
          QrGamesProvider* p = h.get();
-         return Overlap{[p] { return p->fetchGames(); }, [p] { return p->fetchGames(); },
+         return Overlap{[p] { return p->fetchGames(); },
+                        [p] { return p->fetchGames(); },
                         [p] { return names(p->games(), [](const QrGame& g) { return g.sName; }); },
                         [p] { return p->isOfflineNoCache() || p->isFromCache() || p->isLoading(); },
-                        h};
+                        h,
+                        [p] { p->clear(); }};
        }},
       {"QuizProvider::loadSets", QStringLiteral("/api/v2/quiz/sets"), 1, R"({"data": []})",
        [](Env& env) {
@@ -274,12 +456,15 @@ const std::vector<OverlapCase>& overlapCases() {
        [](Env& env) {
          auto h = std::make_shared<CreativeGamesProvider>(env.api());
          CreativeGamesProvider* p = h.get();
-         return Overlap{[p] { return p->load(true); }, [p] { return p->load(true); },
+         return Overlap{[p] { return p->load(true); },
+                        [p] { return p->load(true); },
                         [p] {
                           return QString::number(p->summary().activeGames) + u':' +
                                  names(p->games(), [](const CreativeGame& g) { return g.title; });
                         },
-                        [p] { return p->error().has_value() || p->isLoading(); }, h};
+                        [p] { return p->error().has_value() || p->isLoading(); },
+                        h,
+                        [p] { p->clear(); }};
        }},
       {"WorldExplorerProvider::fetchScore", QStringLiteral("/api/v2/explorer/score"), 1,
        R"({"totalPoints": 4242, "byMode": {}})",
@@ -352,8 +537,73 @@ const std::vector<OverlapCase>& overlapCases() {
                             return QStringLiteral("%1:%2").arg(e.nId).arg(e.fKarma);
                           });
                         },
-                        [p] { return p->error().has_value() || p->isLoading(); }, h};
+                        [p] { return p->error().has_value() || p->isLoading(); },
+                        h,
+                        [p] { p->clear(); }};
        }},
+      {"KarmaProvider::fetchDashboard", QStringLiteral("/api/v2/karma/dashboard"), 1,
+       R"({"data": {"todayStats": {"eventsCount": 4242, "fRewards": 1, "fPunishments": 1}}})",
+       [](Env& env) {
+         auto h = std::make_shared<KarmaProvider>(env.api());
+         KarmaProvider* p = h.get();
+         return Overlap{
+             [p] { return p->fetchDashboard(2025); },
+             [p] { return p->fetchDashboard(2026); },
+             [p] {
+               const std::optional<KarmaDashboardData>& data = p->dashboardData();
+               if (!data) return QStringLiteral("none");
+               return QString::number(data->todayStats ? data->todayStats->eventsCount : -1);
+             },
+             [p] { return p->isDashboardLoading(); },
+             h,
+             [p] { p->clear(); }};
+       }},
+      {"ArcadeScoreProvider::fetchLeaderboard", QStringLiteral("/api/v2/arcade/leaderboard"), 1,
+       R"([{"displayName": "Cizí", "score": 4242}])", [](Env& env) { return arcadeOverlap(env); }},
+      {"WishBoxProvider::loadWishes", QStringLiteral("/api/v2/wishes"), 1,
+       R"({"data": [{"nId": 99, "sText": "Cizí přání"}]})",
+       [](Env& env) {
+         auto h = std::make_shared<WishBoxProvider>(env.api());
+         WishBoxProvider* p = h.get();
+         return Overlap{[p] { return p->loadWishes(); },
+                        [p] { return p->loadWishes(); },
+                        [p] {
+                          return names(p->wishes(),
+                                       [](const Wish& w) { return QString::number(w.nId); });
+                        },
+                        [p] { return p->error().has_value() || p->isLoading(); },
+                        h,
+                        [p] { p->clear(); }};
+       }},
+      {"ReportsProvider::loadJobs", QStringLiteral("/api/v2/reports"), 1,
+       R"({"data": [{"nId": 99, "status": "done"}]})",
+       [](Env& env) {
+         auto h = std::make_shared<ReportsProvider>(env.api());
+         ReportsProvider* p = h.get();
+         return Overlap{[p] { return p->loadJobs(); },
+                        [p] { return p->loadJobs(); },
+                        [p] {
+                          return names(p->jobs(),
+                                       [](const ReportJob& j) { return QString::number(j.nId); });
+                        },
+                        [p] { return p->error().has_value(); },
+                        h,
+                        [p] { p->clear(); }};
+       }},
+      {"EquipmentGroupsScreen::load", QStringLiteral("/api/v2/equipment/groups"), 1,
+       R"({"data": [{"nId": 99, "sName": "Cizí"}]})",
+       [](Env& env) { return equipmentGroupsOverlap(env); }},
+      {"EquipmentGroupDetailScreen::_load", QStringLiteral("/api/v2/equipment/items/"), 1,
+       R"({"data": [{"nId": 99, "sName": "Cizí", "nGroupId": 1}]})",
+       [](Env& env) { return equipmentGroupDetailOverlap(env); }},
+      {"EquipmentBarcodeSearchScreen::search", QStringLiteral("/api/v2/equipment/groups"), 1,
+       R"({"data": []})", [](Env& env) { return equipmentBarcodeOverlap(env); }},
+      {"FeedModel::loadPage", QStringLiteral("/api/v2/event"), 1,
+       R"({"data": [], "pagination": {"page": 1, "hasNext": false}})",
+       [](Env& env) { return eventPagesOverlap<FeedModel>(env); }},
+      {"EventsListModel::loadPage", QStringLiteral("/api/v2/event"), 1,
+       R"({"data": [], "pagination": {"page": 1, "hasNext": false}})",
+       [](Env& env) { return eventPagesOverlap<EventsListModel>(env); }},
       {"EquipmentItemDetailScreen::_loadLoans", QStringLiteral("/api/v2/equipment/loans/15"), 1,
        R"({"data": [{"nId": 99, "sExternalName": "Cizí"}]})",
        [](Env& env) { return equipmentOverlap(env, EquipmentList::loans); }},
@@ -446,9 +696,153 @@ TEST_P(LatestRequestWinsTest, TheSecondOfTwoOverlappingLoadsDecidesWhenTheFirstA
   }
 }
 
+// A clear (a change of account) while a load is on its way: the load's late answer or failure
+// lands nowhere, and the holder shows what the clear left.
+TEST_P(LatestRequestWinsTest, AClearDropsTheLoadsOnTheirWay) {
+  const bool fails = GetParam();
+  int cleared = 0;
+  for (const OverlapCase& c : overlapCases()) {
+    SCOPED_TRACE(c.load);
+    Env fresh;
+    SecureStore::install(&fresh.secure);
+    runTask(fresh.database.init());
+    Overlap overlap = c.make(fresh);
+    if (!overlap.clear) {
+      overlap = Overlap();
+      testing_support::closeAllBoxes();
+      SecureStore::install(nullptr);
+      continue;
+    }
+    ++cleared;
+    devserver::DevServer& server = fresh.server();
+    server.holdAnswers(c.heldPath);
+    QCoro::Task<void> load = overlap.first();
+    if (!waitUntil([&] { return server.heldCount() >= c.heldAnswers; })) {
+      ADD_FAILURE() << "the load's answers were not held: " << server.heldCount();
+      server.releaseHeld();
+      continue;
+    }
+    server.stopHolding();
+    overlap.clear();
+    const QString afterClear = overlap.shown();
+    if (fails) {
+      server.releaseHeldAs(500, R"({"detail": "late failure"})");
+    } else if (!c.firstAnswer.isEmpty()) {
+      server.releaseHeldAs(200, c.firstAnswer);
+    } else {
+      server.releaseHeld();
+    }
+    try {
+      runTask(std::move(load));
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(overlap.shown(), afterClear);
+    overlap = Overlap();
+    testing_support::closeAllBoxes();
+    SecureStore::install(nullptr);
+  }
+  EXPECT_GT(cleared, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(DataOrFailure, LatestRequestWinsTest, ::testing::Bool(),
                          [](const auto& info) {
                            return std::string(info.param ? "FirstFails" : "FirstAnswers");
                          });
+
+// A ticket counter of its own, `const quint64 mine = ++_loads;`, is the rule kept by hand: such a
+// load is not in the table above and its clear may forget it. Every such counter in the sources
+// is a load that belongs under the one helper, or one of the runs below that are no load of data
+// (each with why).
+struct OwnCounter {
+  const char* file;    // below src/
+  const char* member;  // the counter
+  const char* why;
+};
+
+const std::vector<OwnCounter>& ownCountersThatAreNoLoads() {
+  static const std::vector<OwnCounter> known = {
+      {"providers/explorer/world_explorer_provider.cpp", "_trackingGeneration",
+       "a run of the position tracking, not a load"},
+      {"providers/chat_provider.cpp", "_session", "a connection of the chat socket, not a load"},
+      {"services/chat/chat_socket_service.cpp", "_generation",
+       "a connection of the chat socket, not a load"},
+      {"providers/game_provider.cpp", "_counter",
+       "the stamps of the sessions' changes; the loads are registered as "
+       "GameProvider::refreshSession"},
+      {"providers/noise_meter/noise_meter_provider.cpp", "_run", "a run of the microphone"},
+      {"providers/compass/compass_provider.cpp", "_run", "a run of the compass sensor"},
+      {"providers/flashlight/flashlight_provider.cpp", "_sendGeneration",
+       "a run of signals sent to the torch, not a load"},
+      {"screens/games/pictures/picture_blur_cache.cpp", "_generation",
+       "a blur computed on this machine, not a load"},
+  };
+  return known;
+}
+
+// Loads that still keep the rule with a counter of their own (each drops an older answer, but is
+// not in the table above). Listed so that the next one is not missed; each leaves this list when
+// it takes a LatestRequest and its case.
+const std::vector<OwnCounter>& ownCountersStillToMove() {
+  static const std::vector<OwnCounter> pending = {
+      {"screens/explorer/world_explorer_measure.cpp", "_searchRun", "the place search"},
+      {"screens/explorer/world_explorer_screen.cpp", "_labelRun", "the map's labels"},
+      {"screens/explorer/world_explorer_screen.cpp", "_radarRefreshRun", "the radar's frames"},
+      {"screens/explorer/world_explorer_screen.cpp", "_radarPlayRun", "the radar's playback"},
+      {"screens/explorer/world_explorer_poi.cpp", "_poiRun", "the points of interest"},
+      {"widgets/common/network_image_view.cpp", "_generation", "a picture by its address"},
+      {"widgets/multiplayer/multiplayer_create_game_dialog.cpp", "_searchNumber",
+       "the federation's player search"},
+      {"widgets/attachments/sound_library_button.cpp", "_loadGeneration", "the sound library"},
+      {"widgets/feed/feed_event_card.cpp", "_generation", "the avatars of a card"},
+      {"widgets/equipment/equipment_pictures.cpp", "_generation", "an item's main photo"},
+  };
+  return pending;
+}
+
+QString sourceRoot() {
+  return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../src"));
+}
+
+TEST(LatestRequestWins, NoLoadCountsItsOwnTickets) {
+  const QDir root(sourceRoot());
+  ASSERT_TRUE(root.exists(QStringLiteral("utils/latest_request.h"))) << root.path().toStdString();
+  static const QRegularExpression ticket(
+      QStringLiteral(R"((?:quint64|qint64|quint32|qint32|int|unsigned|uint64_t|size_t|auto)\s+)"
+                     R"(\w+\s*=\s*\+\+\s*(?:this->)?(\w+)\s*;)"));
+  std::set<std::string> seen;
+  int files = 0;
+  QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    ++files;
+    const QString relative = root.relativeFilePath(path);
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QRegularExpressionMatch match = ticket.match(lines[i]);
+      if (!match.hasMatch()) continue;
+      const QString member = match.captured(1);
+      const auto listed = [&](const std::vector<OwnCounter>& list) {
+        return std::any_of(list.begin(), list.end(), [&](const OwnCounter& k) {
+          return relative == QLatin1String(k.file) && member == QLatin1String(k.member);
+        });
+      };
+      const bool excused = listed(ownCountersThatAreNoLoads()) || listed(ownCountersStillToMove());
+      seen.insert((relative + u':' + member).toStdString());
+      EXPECT_TRUE(excused) << relative.toStdString() << ":" << (i + 1)
+                           << " counts its own tickets (" << member.toStdString()
+                           << "): a load per key or page takes a LatestRequest and its case here";
+    }
+  }
+  EXPECT_GT(files, 100) << "the sources were not found";
+  // An excuse whose counter is gone is dropped with it.
+  for (const auto* list : {&ownCountersThatAreNoLoads(), &ownCountersStillToMove()}) {
+    for (const OwnCounter& k : *list) {
+      EXPECT_TRUE(seen.count(std::string(k.file) + ":" + k.member)) << k.file << " " << k.member;
+    }
+  }
+}
 
 }  // namespace latest_request_wins_test

@@ -108,7 +108,7 @@ TEST_F(QrGamesProviderTest, AGameLoadsWithItsFourRequestsOpenAtOnceAndFallsBackT
 }
 
 TEST_F(QrGamesProviderTest, AnAcceptedScanRefreshesTheStandingsOfTheGameThatScanned) {
-  runTask(holder.loadGame(game));
+  runTask(holder.loadGame(other));
   int notified = 0;
   QObject::connect(&holder, &QrGamesProvider::changed, [&notified] { ++notified; });
   const std::optional<QrScanResult> answer = runTask(holder.scan(QStringLiteral("R"), other));
@@ -118,11 +118,21 @@ TEST_F(QrGamesProviderTest, AnAcceptedScanRefreshesTheStandingsOfTheGameThatScan
   EXPECT_EQ(holder.scoreboard().mode, QStringLiteral("chain"));
   EXPECT_EQ(holder.scoreboard().scoreboard.size(), 1);
 
+  // A game opened since: the scan of the game left behind paints nothing on this game's page.
+  runTask(holder.loadGame(game));
+  notified = 0;
+  const QrScoreboardResponse shown = holder.scoreboard();
+  client.server.scriptNext(devserver::Method::Post, QStringLiteral("/api/v2/qr/scan"),
+                           devserver::ScriptedAnswer{.body = R"({"data": {"bAccepted": true}})"});
+  EXPECT_TRUE(runTask(holder.scan(QStringLiteral("R"), other))->bAccepted);
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(holder.scoreboard(), shown);
+
   // From a deep link: no game, nothing refreshed.
   const int before = client.server.countRequests(
       QStringLiteral("GET"), QStringLiteral("/api/v2/qr/game/%1/scoreboard").arg(game));
   EXPECT_TRUE(runTask(holder.scan(QStringLiteral("A"), std::nullopt))->bAccepted);
-  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(notified, 0);
   EXPECT_EQ(client.server.countRequests(QStringLiteral("GET"),
                                         QStringLiteral("/api/v2/qr/game/%1/scoreboard").arg(game)),
             before);

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/app_context.h"
+#include "app/registry/account_members.h"
 #include "app/registry/registry_entries.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
@@ -20,4 +21,6 @@ void registerArcade(AppProviderRegistry& registry, AppContext& context) {
         scores->setHold([auth] { return auth && auth->userSwitched(); });
         return scores;
       });
+  // The leaderboards and histories it holds in memory are the signed-in account's on its server.
+  joinHolderMemory<ArcadeScoreProvider>(QStringLiteral("arcade_leaderboards"));
 }

@@ -63,8 +63,6 @@ QCoro::Task<void> ExplorerCompetitionProvider::refresh() {
   co_await _fetch();
 }
 
-ORVIK_LATEST_REQUEST_WINS("ExplorerCompetitionProvider::setLevel");
-
 QCoro::Task<void> ExplorerCompetitionProvider::_fetch() {
   namespace d = explorer_competition_provider_detail;
   QPointer<ExplorerCompetitionProvider> self(this);

@@ -18,6 +18,8 @@
 
 class ApiService;
 
+ORVIK_LATEST_REQUEST_WINS(kExplorerCompetitionSetLevel, "ExplorerCompetitionProvider::setLevel");
+
 class ExplorerCompetitionProvider : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -57,5 +59,5 @@ class ExplorerCompetitionProvider : public ChangeNotifier {
   bool _loading = false;
   std::optional<QString> _error;
   quint64 _generation = 0;
-  LatestRequest _fetches;
+  LatestRequest _fetches{kExplorerCompetitionSetLevel};
 };

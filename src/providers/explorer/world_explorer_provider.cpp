@@ -1086,9 +1086,6 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
 
 // The map's sync and the statistics page both refresh these; of overlapping fetches of one kind
 // the latest started wins, and an answer for an owner whose data went since is dropped.
-ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchScore");
-ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchLeaderboard");
-ORVIK_LATEST_REQUEST_WINS("WorldExplorerProvider::fetchRegionProgress");
 
 QCoro::Task<void> WorldExplorerProvider::fetchScore() {
   if (!_api) co_return;

@@ -66,6 +66,12 @@ class AuthProvider;
 class ExplorerTrailService;
 class PreferenceStore;
 
+ORVIK_LATEST_REQUEST_WINS(kWorldExplorerFetchScore, "WorldExplorerProvider::fetchScore");
+ORVIK_LATEST_REQUEST_WINS(kWorldExplorerFetchLeaderboard,
+                          "WorldExplorerProvider::fetchLeaderboard");
+ORVIK_LATEST_REQUEST_WINS(kWorldExplorerFetchRegionProgress,
+                          "WorldExplorerProvider::fetchRegionProgress");
+
 class WorldExplorerProvider : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -346,9 +352,9 @@ class WorldExplorerProvider : public ChangeNotifier {
   quint64 _userDataGeneration = 0;
   // Moves on with every clear of stored explorer data.
   quint64 _dataClears = 0;
-  LatestRequest _scoreLoads;
-  LatestRequest _leaderboardLoads;
-  LatestRequest _regionLoads;
+  LatestRequest _scoreLoads{kWorldExplorerFetchScore};
+  LatestRequest _leaderboardLoads{kWorldExplorerFetchLeaderboard};
+  LatestRequest _regionLoads{kWorldExplorerFetchRegionProgress};
   std::optional<ExplorerScore> _score;
   QList<ExplorerRegionProgress> _regionProgress;
   QList<ExplorerLeaderboardEntry> _leaderboard;

@@ -163,7 +163,7 @@ QCoro::Task<void> EquipmentBarcodeSearchScreen::search() {
   if (!_services.api) co_return;
   QPointer<EquipmentBarcodeSearchScreen> self(this);
   // The latest search wins: the answer of an older one arriving later is dropped.
-  const quint64 generation = ++_generation;
+  const LatestRequest::Ticket mine = _searches.start();
   _loading = true;
   _error.reset();
   _result.reset();
@@ -177,12 +177,12 @@ QCoro::Task<void> EquipmentBarcodeSearchScreen::search() {
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }
-  if (!isMounted(self) || generation != _generation) co_return;
+  if (!isMounted(self) || !_searches.isLatest(mine)) co_return;
   if (found) {
     _result = std::move(*found);
     _places.clear();
     if (!_result->locations.isEmpty()) {
-      spawn(_loadPlaces(generation, _result->locations),
+      spawn(_loadPlaces(mine, _result->locations),
             QStringLiteral("EquipmentBarcodeSearchScreen.places"), ErrorKind::caught);
     }
   } else {
@@ -208,7 +208,7 @@ QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadToken() {
   _list->thumbnails()->setToken(std::move(token));
 }
 
-QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadPlaces(quint64 generation,
+QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadPlaces(LatestRequest::Ticket search,
                                                             QList<EquipmentLocation> places) {
   QPointer<EquipmentBarcodeSearchScreen> self(this);
   ApiService* api = _services.api;
@@ -230,7 +230,7 @@ QCoro::Task<void> EquipmentBarcodeSearchScreen::_loadPlaces(quint64 generation,
     }
     details.insert(places[i].nId, std::move(one));
   }
-  if (!isMounted(self) || generation != _generation) co_return;
+  if (!isMounted(self) || !_searches.isLatest(search)) co_return;
   _places = std::move(details);
   _show();
 }

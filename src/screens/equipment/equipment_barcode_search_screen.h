@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "models/equipment/equipment_api_results.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 class QAction;
@@ -20,6 +21,8 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+
+ORVIK_LATEST_REQUEST_WINS(kEquipmentBarcodeSearch, "EquipmentBarcodeSearchScreen::search");
 
 class EquipmentBarcodeSearchScreen : public QWidget {
   Q_OBJECT
@@ -68,7 +71,7 @@ class EquipmentBarcodeSearchScreen : public QWidget {
 
  private:
   QCoro::Task<void> _loadToken();
-  QCoro::Task<void> _loadPlaces(quint64 generation, QList<EquipmentLocation> places);
+  QCoro::Task<void> _loadPlaces(LatestRequest::Ticket search, QList<EquipmentLocation> places);
   void _startSearch();
   void _show();
   void _focusField();
@@ -79,7 +82,7 @@ class EquipmentBarcodeSearchScreen : public QWidget {
   std::optional<QString> _error;
   QString _lastQuery;
   QHash<qint64, PlaceDetails> _places;
-  quint64 _generation = 0;
+  LatestRequest _searches{kEquipmentBarcodeSearch};
 
   QLabel* _title = nullptr;
   QLineEdit* _field = nullptr;

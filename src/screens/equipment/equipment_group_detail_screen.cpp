@@ -559,7 +559,7 @@ QCoro::Task<void> EquipmentGroupDetailScreen::_load() {
   if (!_services.api) co_return;
   QPointer<EquipmentGroupDetailScreen> self(this);
   // The latest load wins: an older answer arriving later would bring back a stale list.
-  const quint64 generation = ++_generation;
+  const LatestRequest::Ticket mine = _loads.start();
   _loading = true;
   _error.reset();
   _show();
@@ -570,7 +570,7 @@ QCoro::Task<void> EquipmentGroupDetailScreen::_load() {
     } catch (const std::exception&) {
       token.reset();  // no token: the thumbnails are asked for without the header
     }
-    if (!isMounted(self) || generation != _generation) co_return;
+    if (!isMounted(self) || !_loads.isLatest(mine)) co_return;
   }
   _token = token;
   _thumbnails->setToken(_token);
@@ -581,7 +581,7 @@ QCoro::Task<void> EquipmentGroupDetailScreen::_load() {
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }
-  if (!isMounted(self) || generation != _generation) co_return;
+  if (!isMounted(self) || !_loads.isLatest(mine)) co_return;
   if (read) {
     _items = std::move(*read);
     _model->setItems(_items);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "models/equipment/equipment_records.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 class EquipmentThumbnails;
@@ -72,6 +73,8 @@ class EquipmentGroupItemsFilter : public QSortFilterProxyModel {
  private:
   EquipmentGroupItemFilters _filters;
 };
+
+ORVIK_LATEST_REQUEST_WINS(kEquipmentGroupDetailLoad, "EquipmentGroupDetailScreen::_load");
 
 class EquipmentGroupDetailScreen : public QWidget {
   Q_OBJECT
@@ -148,7 +151,7 @@ class EquipmentGroupDetailScreen : public QWidget {
   std::optional<QString> _error;
   std::optional<QString> _locationName;
   std::optional<QString> _token;
-  quint64 _generation = 0;
+  LatestRequest _loads{kEquipmentGroupDetailLoad};
   int _columns = 1;
 
   QLabel* _title = nullptr;

@@ -394,7 +394,7 @@ QCoro::Task<void> EquipmentGroupsScreen::load() {
   if (!_services.api) co_return;
   QPointer<EquipmentGroupsScreen> self(this);
   // The latest load wins: an older answer arriving later is dropped.
-  const quint64 generation = ++_generation;
+  const LatestRequest::Ticket mine = _loads.start();
   _loading = true;
   _error.reset();
   _show();
@@ -405,7 +405,7 @@ QCoro::Task<void> EquipmentGroupsScreen::load() {
   } catch (const std::exception&) {
     failure = describeError(std::current_exception());
   }
-  if (!isMounted(self) || generation != _generation) co_return;
+  if (!isMounted(self) || !_loads.isLatest(mine)) co_return;
   if (read) {
     _groups = std::move(*read);
     _content->setGroups(_groups);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "models/equipment/equipment_records.h"
+#include "utils/latest_request.h"
 
 class ApiService;
 class OfflineWidget;
@@ -101,6 +102,8 @@ class EquipmentGroupsContent : public QWidget {
   int _columns = 1;
 };
 
+ORVIK_LATEST_REQUEST_WINS(kEquipmentGroupsLoad, "EquipmentGroupsScreen::load");
+
 class EquipmentGroupsScreen : public QWidget {
   Q_OBJECT
  public:
@@ -135,7 +138,7 @@ class EquipmentGroupsScreen : public QWidget {
   QList<EquipmentGroup> _groups;
   bool _loading = true;
   std::optional<QString> _error;
-  quint64 _generation = 0;
+  LatestRequest _loads{kEquipmentGroupsLoad};
 
   QLabel* _title = nullptr;
   QToolButton* _refresh = nullptr;

@@ -497,10 +497,6 @@ EQUIPMENT_ITEM_LIST_LOAD(_loadAttachments, fetchEquipmentAttachments, _attachmen
                          _loadingAttachments, _attachmentsLoads)
 #undef EQUIPMENT_ITEM_LIST_LOAD
 
-ORVIK_LATEST_REQUEST_WINS("EquipmentItemDetailScreen::_loadLoans");
-ORVIK_LATEST_REQUEST_WINS("EquipmentItemDetailScreen::_loadService");
-ORVIK_LATEST_REQUEST_WINS("EquipmentItemDetailScreen::_loadAttachments");
-
 void EquipmentItemDetailScreen::_showError(const QString& prefix, const QString& text) {
   showSnackBar(this, prefix + text, SnackBarVariant::Error);
 }

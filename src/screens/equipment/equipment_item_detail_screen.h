@@ -31,6 +31,11 @@ class QToolButton;
 struct ConfirmDialogOptions;
 enum class ImageAttachmentEditChoice;
 
+ORVIK_LATEST_REQUEST_WINS(kEquipmentItemLoadLoans, "EquipmentItemDetailScreen::_loadLoans");
+ORVIK_LATEST_REQUEST_WINS(kEquipmentItemLoadService, "EquipmentItemDetailScreen::_loadService");
+ORVIK_LATEST_REQUEST_WINS(kEquipmentItemLoadAttachments,
+                          "EquipmentItemDetailScreen::_loadAttachments");
+
 class EquipmentItemDetailScreen : public QWidget {
   Q_OBJECT
  public:
@@ -184,9 +189,9 @@ class EquipmentItemDetailScreen : public QWidget {
   bool _loadingLoans = true;
   bool _loadingService = true;
   bool _loadingAttachments = true;
-  LatestRequest _loansLoads;
-  LatestRequest _serviceLoads;
-  LatestRequest _attachmentsLoads;
+  LatestRequest _loansLoads{kEquipmentItemLoadLoans};
+  LatestRequest _serviceLoads{kEquipmentItemLoadService};
+  LatestRequest _attachmentsLoads{kEquipmentItemLoadAttachments};
   bool _changed = false;
   QString _loanStatus = QStringLiteral("all");
   QString _serviceType = QStringLiteral("all");

@@ -78,6 +78,7 @@ QCoro::Task<void> EventsListModel::loadPage(bool byUser) {
   _failedWaiting = false;
   _loading = true;
   _endRowChanged();
+  const LatestRequest::Ticket mine = _pageLoads.start();
   const quint64 generation = _generation;
   const int page = _page;
   const std::optional<int> year = _sources.selectedYear ? _sources.selectedYear() : std::nullopt;
@@ -90,7 +91,7 @@ QCoro::Task<void> EventsListModel::loadPage(bool byUser) {
   } catch (const std::exception&) {
     loaded.reset();
   }
-  if (!self || generation != _generation) co_return;  // a refresh came in between
+  if (!self || !_pageLoads.isLatest(mine)) co_return;  // a refresh came in between
   if (loaded) {
     // Rows are inserted before the end row, so a long list is never reset for one more page.
     QList<std::shared_ptr<Event>> matching;
@@ -141,6 +142,7 @@ QCoro::Task<void> EventsListModel::loadPage(bool byUser) {
 
 QCoro::Task<void> EventsListModel::refresh() {
   ++_generation;
+  _pageLoads.supersedeAll();
   beginResetModel();
   _events.clear();
   _visible.clear();

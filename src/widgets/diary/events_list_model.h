@@ -26,6 +26,9 @@
 #include "models/diary/event_origin_filter.h"
 #include "models/diary/event_reactions.h"
 #include "models/diary/paginated_events.h"
+#include "utils/latest_request.h"
+
+ORVIK_LATEST_REQUEST_WINS(kEventsListLoadPage, "EventsListModel::loadPage");
 
 class EventsListModel : public QAbstractListModel {
   Q_OBJECT
@@ -84,6 +87,8 @@ class EventsListModel : public QAbstractListModel {
   QList<std::shared_ptr<Event>> _visible;
   QHash<qint64, ReactionCounts> _reactions;
   EventOriginFilter _filter = EventOriginFilter::all;
+  LatestRequest _pageLoads{kEventsListLoadPage};
+  // Counts the refreshes: the reactions of an earlier list are dropped.
   quint64 _generation = 0;
   int _page = 1;
   bool _loading = false;

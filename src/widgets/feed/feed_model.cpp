@@ -114,6 +114,7 @@ QCoro::Task<void> FeedModel::loadPage(bool byUser) {
   _loading = true;
   _error.clear();
   _endRowChanged();
+  const LatestRequest::Ticket mine = _pageLoads.start();
   const quint64 generation = _generation;
   const int page = _page;
   const std::optional<int> year = _sources.selectedYear ? _sources.selectedYear() : std::nullopt;
@@ -125,7 +126,7 @@ QCoro::Task<void> FeedModel::loadPage(bool byUser) {
   } catch (const std::exception& e) {
     failure = describeError(e);
   }
-  if (!self || generation != _generation) co_return;  // closed, or a refresh came in between
+  if (!self || !_pageLoads.isLatest(mine)) co_return;  // closed, or a refresh came in between
   if (loaded) {
     // A server answer other than a proper page ends the feed here, with nothing appended.
     const bool hasNext = loaded->proper && loaded->pagination.hasNext;
@@ -174,6 +175,7 @@ QCoro::Task<void> FeedModel::loadPage(bool byUser) {
 
 QCoro::Task<void> FeedModel::refresh() {
   ++_generation;
+  _pageLoads.supersedeAll();
   beginResetModel();
   _entries.clear();
   _reactions.clear();

@@ -29,6 +29,7 @@
 #include "models/diary/event_reactions.h"
 #include "models/diary/feed_item.h"
 #include "models/diary/paginated_events.h"
+#include "utils/latest_request.h"
 
 class EventReactionsController;
 
@@ -76,6 +77,8 @@ enum Role {
   EntryKeyRole,
 };
 }  // namespace feed_rows
+
+ORVIK_LATEST_REQUEST_WINS(kFeedLoadPage, "FeedModel::loadPage");
 
 class FeedModel : public QAbstractListModel {
   Q_OBJECT
@@ -155,6 +158,8 @@ class FeedModel : public QAbstractListModel {
   QHash<qint64, std::shared_ptr<const ReactionData>> _reactions;
   QSet<qint64> _reactionsInFlight;
   EventOriginFilter _filter = EventOriginFilter::all;
+  LatestRequest _pageLoads{kFeedLoadPage};
+  // Counts the refreshes: the reactions of an earlier list are dropped.
   quint64 _generation = 0;
   int _page = 1;
   bool _loading = false;
