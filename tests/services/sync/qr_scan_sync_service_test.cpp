@@ -112,12 +112,12 @@ TEST_F(QrScanSyncTest, AScanQueuedDuringASendWaitsForTheNext) {
 }
 
 TEST_F(QrScanSyncTest, ASendThatJoinsAnotherGamesFlightStillSendsItsOwnGame) {
-  // The sync run and another page each have their own service; the flight is the process's.
-  QrScanSyncService run{client.api.get()};
-  QrScanSyncService page{client.api.get()};
-  for (QrScanSyncService* each : {&run, &page}) {
-    each->setOwnersReader([]() -> QCoro::Task<DataOwners> { co_return qrTestOwners("7"); });
-  }
+  // The sync run and the game pages send through the application's one service and its flight.
+  auto shared = std::make_shared<QrScanSyncService>(client.api.get());
+  shared->setOwnersReader([]() -> QCoro::Task<DataOwners> { co_return qrTestOwners("7"); });
+  holder.useScanSyncService(shared);
+  QrScanSyncService& run = *shared;
+  QrScanSyncService& page = *shared;
   queue(5, QStringLiteral("A"));
   queue(9, QStringLiteral("B"));
   queue(7, QStringLiteral("C"));
