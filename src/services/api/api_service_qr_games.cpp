@@ -91,7 +91,8 @@ QCoro::Task<QList<QrCheckpoint>> ApiService::fetchQrCheckpoints(qint64 gameId) {
   }
   // An answer without its list is no game without checkpoints: the page says it failed.
   if (!qrCarriesRecord(*response, 200)) {
-    qrLogRead(QStringLiteral("QR checkpoints for game %1 (an empty answer)").arg(gameId));
+    ORVIK_DEBUG_LOG(
+        QStringLiteral("❌ QR checkpoints for game %1: an answer without the list").arg(gameId));
     throw RecordTypeError("QR checkpoints: the answer carries no list.");
   }
   co_return listInData<QrCheckpoint>(*response, {"checkpoints"}, "QR checkpoints");
