@@ -33,8 +33,8 @@ QCoro::Task<AppFeatureServices> AppFeatureServices::create(AppCoreServices& core
   features.wordPools = std::make_unique<WordPoolService>(api, std::move(preferences));
   features.errorReports = std::make_unique<ErrorReportService>(
       api, database, core.deviceInfo.get(), [tokens] { return tokens->getUserId(); });
-  // Made for the sync service and handed over: nothing else holds it.
-  auto qrScanSync = std::make_shared<QrScanSyncService>(api);
+  // The application's one: the sync run, the game page's holder and a background run share it.
+  std::shared_ptr<QrScanSyncService> qrScanSync = QrScanSyncService::makeApplications(api);
   features.sync = std::make_unique<SyncService>(api, database, features.arcadeScores.get(),
                                                 features.stopwatch.get(),
                                                 features.errorReports.get(), std::move(qrScanSync));

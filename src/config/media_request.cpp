@@ -1,5 +1,7 @@
 #include "config/media_request.h"
 
+#include <QDebug>
+
 #include "config/api_config.h"
 
 namespace {
@@ -38,4 +40,23 @@ MediaRequest buildMediaRequest(const QString& path, const std::optional<QString>
   const QString url = ApiConfig::mediaUrl(path);
   if (url.isEmpty()) return {};
   return mediaRequestForUrl(QUrl(url), token);
+}
+
+MediaRequest outsideMediaRequest(const QString& address, const std::optional<QString>& token) {
+  if (address.isEmpty()) return {};
+  if (address.startsWith(u'/') && !address.startsWith(QLatin1String("//"))) {
+    MediaRequest request = buildMediaRequest(address, token);
+    if (!request.url.isEmpty()) return request;
+  } else {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        !url.host().isEmpty() && url.userInfo().isEmpty()) {
+      return mediaRequestForUrl(url, token);
+    }
+  }
+  // Only the scheme is named: the rest of an address may carry a token or a private path.
+  qWarning().noquote() << "Refused a picture address that names no server's picture (scheme"
+                       << QUrl(address).scheme().left(16) << ")";
+  return {};
 }

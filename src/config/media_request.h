@@ -39,3 +39,10 @@ MediaRequest buildMediaRequest(const QString& path, const std::optional<QString>
 // The request for an address already made: the bearer header only when `url` is on the current
 // server.
 MediaRequest mediaRequestForUrl(const QUrl& url, const std::optional<QString>& token);
+
+// The request for a picture address taken from an answer, the one rule of every view that shows
+// one: a path of the server ("/…") on its base address, an http or https address with a host as it
+// is (the bearer header only for the current server). Anything else names no picture of a server
+// (a `file:` address, another scheme, a local or relative path): refused at once with a log line,
+// an empty request, so no local file is ever read for an answer.
+MediaRequest outsideMediaRequest(const QString& address, const std::optional<QString>& token);

@@ -1,5 +1,7 @@
 #include "providers/qr_games_provider.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <exception>
 
 #include "models/diary/pending_changes.h"
@@ -21,12 +23,17 @@ QString qrGameIdText(std::optional<qint64> gameId) {
 }  // namespace
 
 QrGamesProvider::QrGamesProvider(ApiService* api, DatabaseService* database, QObject* parent)
-    : ChangeNotifier(parent), _api(api), _database(database) {}
+    : ChangeNotifier(parent), _api(api), _database(database) {
+  // A close ends the event loop before a hanging scan's answer can come: its code is queued now.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { queueScansOnTheirWay(); });
+  }
+}
 
 QrGamesProvider::~QrGamesProvider() = default;
 
 QrScanSyncService& QrGamesProvider::scanSyncService() {
-  if (!_scanSyncService) _scanSyncService = std::make_unique<QrScanSyncService>(_api);
+  if (!_scanSyncService) _scanSyncService = std::make_shared<QrScanSyncService>(_api);
   return *_scanSyncService;
 }
 
@@ -229,11 +236,36 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> QrGamesProvider::handleOff
     QString code, bool isChain, qint64 gameId, std::optional<double> lat,
     std::optional<double> lng) {
   QPointer<QrGamesProvider> self(this);
+  // The code's own record when a page took it through the holder: stamped at its taking, and
+  // queued once, whoever gets to it first (this step, or an exit while it waited).
+  const auto taken = [this, &code, gameId]() -> ScanOnItsWay* {
+    for (ScanOnItsWay& entry : _scansOnTheirWay) {
+      if (entry.scan->nId == gameId && entry.scan->sCode == code) return &entry;
+    }
+    return nullptr;
+  };
+  if (const ScanOnItsWay* entry = taken(); entry && entry->queuedAs) co_return std::nullopt;
   if (isChain) {
     const std::optional<std::chrono::milliseconds> drift = co_await _api->checkClockDrift();
     if (!self) co_return std::nullopt;
+    if (const ScanOnItsWay* entry = taken(); entry && entry->queuedAs) co_return std::nullopt;
     // Exactly five minutes still counts as in time.
     if (drift && *drift > std::chrono::minutes(5)) co_return drift;
+  }
+  if (const ScanOnItsWay* entry = taken()) {
+    // Stamped at its taking when the owner was known then; else now, as every queued scan is.
+    const std::shared_ptr<PendingQrScan> record = entry->scan;
+    if (!record->ownerUserId) {
+      co_await scanSyncService().stamp(*record);
+      if (!self) co_return std::nullopt;
+    }
+    ScanOnItsWay* still = taken();
+    if (!still) {
+      _storeScan(*record);
+    } else if (!still->queuedAs) {
+      still->queuedAs = _storeScan(*record);
+    }
+    co_return std::nullopt;
   }
   co_await enqueueScan(*createPendingQrScan(code, gameId, lat, lng));
   co_return std::nullopt;
@@ -243,8 +275,12 @@ QCoro::Task<void> QrGamesProvider::enqueueScan(PendingQrScan scan) {
   QPointer<QrGamesProvider> self(this);
   co_await scanSyncService().stamp(scan);
   if (!self) co_return;
+  _storeScan(scan);
+}
+
+qint64 QrGamesProvider::_storeScan(const PendingQrScan& scan) {
   auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
-  box->add(std::make_shared<PendingQrScan>(scan));
+  const qint64 key = box->add(std::make_shared<PendingQrScan>(scan));
   // The line is the scan's owner's, as stamped.
   const std::optional<DataOwner> owner =
       scan.ownerOrigin && scan.ownerUserId
@@ -253,6 +289,71 @@ QCoro::Task<void> QrGamesProvider::enqueueScan(PendingQrScan scan) {
   QrLog::logFor(owner, QStringLiteral("scan-enqueued"),
                 QStringLiteral("gameId=%1 code=%2").arg(QString::number(scan.nId), scan.sCode));
   notifyListeners();
+  return key;
+}
+
+quint64 QrGamesProvider::takeScan(QString code, qint64 gameId, std::optional<double> lat,
+                                  std::optional<double> lng) {
+  ScanOnItsWay entry;
+  entry.ticket = ++_lastTicket;
+  entry.scan = createPendingQrScan(code, gameId, lat, lng);
+  if (const std::optional<DataOwner> owner = _logOwner()) {
+    entry.scan->ownerOrigin = owner->origin;
+    entry.scan->ownerUserId = owner->userId;
+  }
+  _scansOnTheirWay << entry;
+  return entry.ticket;
+}
+
+QrGamesProvider::ScanOnItsWay* QrGamesProvider::_onItsWay(quint64 ticket) {
+  for (ScanOnItsWay& entry : _scansOnTheirWay) {
+    if (entry.ticket == ticket) return &entry;
+  }
+  return nullptr;
+}
+
+const QrGamesProvider::ScanOnItsWay* QrGamesProvider::_onItsWay(quint64 ticket) const {
+  return const_cast<QrGamesProvider*>(this)->_onItsWay(ticket);
+}
+
+void QrGamesProvider::scanAnswered(quint64 ticket) {
+  ScanOnItsWay* entry = _onItsWay(ticket);
+  if (!entry || !entry->queuedAs) return;
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  // Sent from the queue meanwhile, it is gone already; the server counts a checkpoint once.
+  if (box->containsKey(*entry->queuedAs)) box->deleteKey(*entry->queuedAs);
+  entry->queuedAs.reset();
+  notifyListeners();
+}
+
+void QrGamesProvider::releaseScan(quint64 ticket) {
+  _scansOnTheirWay.removeIf([ticket](const ScanOnItsWay& entry) { return entry.ticket == ticket; });
+}
+
+bool QrGamesProvider::isScanQueued(quint64 ticket) const {
+  const ScanOnItsWay* entry = _onItsWay(ticket);
+  return entry && entry->queuedAs;
+}
+
+std::optional<DataOwner> QrGamesProvider::scanOwner(quint64 ticket) const {
+  const ScanOnItsWay* entry = _onItsWay(ticket);
+  if (!entry || !entry->scan->ownerOrigin || !entry->scan->ownerUserId) return std::nullopt;
+  return DataOwner{*entry->scan->ownerOrigin, *entry->scan->ownerUserId};
+}
+
+QStringList QrGamesProvider::queueScansOnTheirWay(const QList<quint64>& tickets) {
+  QStringList queued;
+  for (ScanOnItsWay& entry : _scansOnTheirWay) {
+    if (entry.queuedAs || (!tickets.isEmpty() && !tickets.contains(entry.ticket))) continue;
+    entry.queuedAs = _storeScan(*entry.scan);
+    queued << entry.scan->sCode;
+  }
+  return queued;
+}
+
+int QrGamesProvider::scansOnTheirWay() const {
+  return static_cast<int>(std::count_if(_scansOnTheirWay.begin(), _scansOnTheirWay.end(),
+                                        [](const ScanOnItsWay& entry) { return !entry.queuedAs; }));
 }
 
 std::optional<DataOwner> QrGamesProvider::_logOwner() const {

@@ -93,6 +93,27 @@ class QrGamesProvider : public ChangeNotifier {
       std::optional<double> lng);
   // Stamps the signed-in owner, stores the scan at the end of the queue, logs it and notifies.
   QCoro::Task<void> enqueueScan(PendingQrScan scan);
+  // ---- Codes on their way ----
+  // A code a scanning page has taken (sent and not answered yet, or waiting behind such a one) is
+  // the holder's from its taking, stamped with the account signed in then: the page may go, the
+  // window close or the account leave while the network hangs, and each such code then goes into
+  // the offline queue once (queueScansOnTheirWay), to be sent when the network is back.
+  quint64 takeScan(QString code, qint64 gameId, std::optional<double> lat = std::nullopt,
+                   std::optional<double> lng = std::nullopt);
+  // The server answered it: a copy queued meanwhile leaves the queue again, or it would go twice.
+  void scanAnswered(quint64 ticket);
+  // Its road has ended: the holder forgets it.
+  void releaseScan(quint64 ticket);
+  // It is in the offline queue already: its offline step must not queue it a second time.
+  bool isScanQueued(quint64 ticket) const;
+  // The account that scanned it (signed in at its taking); none for an unknown ticket.
+  std::optional<DataOwner> scanOwner(quint64 ticket) const;
+  // Puts each code on its way of `tickets` (none given: every one) that is not queued yet into the
+  // offline queue now, without a wait; answers the codes it queued, in their order of taking.
+  QStringList queueScansOnTheirWay(const QList<quint64>& tickets = {});
+  // How many codes are on their way and not queued yet.
+  int scansOnTheirWay() const;
+
   // Sends the game's queued scans (the one send of the process); a count above zero refreshes the
   // standings and notifies once more. While a user switch is unanswered nothing is sent: 0.
   QCoro::Task<int> syncPending(qint64 gameId);
@@ -107,7 +128,12 @@ class QrGamesProvider : public ChangeNotifier {
   void clear();
   // Who is signed in now, for what the page shows; unset, every queued scan counts.
   void setOwners(DataOwnersNow owners) { _owners = std::move(owners); }
+  // The QR queue's sender: the application's one when handed (useScanSyncService), else the
+  // holder's own, made at its first use.
   QrScanSyncService& scanSyncService();
+  void useScanSyncService(std::shared_ptr<QrScanSyncService> service) {
+    _scanSyncService = std::move(service);
+  }
 
   // ---- The organisers' side ----
   const QList<QrGame>& allGames() const { return _allGames; }
@@ -157,6 +183,18 @@ class QrGamesProvider : public ChangeNotifier {
  private:
   // Whose account a line of the QR log is about: the signed-in one.
   std::optional<DataOwner> _logOwner() const;
+  // Writes a stamped scan at the end of the queue, logs it under its owner and notifies; answers
+  // its key.
+  qint64 _storeScan(const PendingQrScan& scan);
+
+  struct ScanOnItsWay {
+    quint64 ticket = 0;
+    std::shared_ptr<PendingQrScan> scan;
+    // Its key in the queue once queued.
+    std::optional<qint64> queuedAs;
+  };
+  ScanOnItsWay* _onItsWay(quint64 ticket);
+  const ScanOnItsWay* _onItsWay(quint64 ticket) const;
 
   ApiService* _api;
   DatabaseService* _database;
@@ -178,7 +216,9 @@ class QrGamesProvider : public ChangeNotifier {
   LatestRequest _scoreboardLoads{kQrGamesRefreshScoreboard};
   // The game the latest `loadGame` was started for: a refresh of another game is not its page's.
   std::optional<qint64> _openedGameId;
-  std::unique_ptr<QrScanSyncService> _scanSyncService;
+  std::shared_ptr<QrScanSyncService> _scanSyncService;
   std::function<bool()> _hold;
   DataOwnersNow _owners;
+  QList<ScanOnItsWay> _scansOnTheirWay;
+  quint64 _lastTicket = 0;
 };

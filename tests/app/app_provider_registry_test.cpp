@@ -32,6 +32,7 @@
 #include "services/health/health_connect_service.h"
 #include "services/sound_library_service.h"
 #include "services/sync/qr_scan_sync_service.h"
+#include "services/sync/sync_service.h"
 #include "support/run_task.h"
 
 using testing_support::runTask;
@@ -303,6 +304,13 @@ TEST_F(Registry, AChangeOfOwnerClearsTheUserHoldersThatExistAndMakesNoOther) {
   EXPECT_EQ(cleared.count(), 1);
   EXPECT_FALSE(reports->pollTimer().isActive());
   EXPECT_EQ(registry->readIfCreated<WishBoxProvider>(), nullptr);
+}
+
+TEST_F(Registry, TheQrQueueHasOneSenderForTheSyncRunTheGamePageAndABackgroundRun) {
+  QrScanSyncService* run = context->sync()->qrScanSync();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(&registry->read<QrGamesProvider>()->scanSyncService(), run);
+  EXPECT_EQ(QrScanSyncService::application().get(), run);
 }
 
 TEST_F(Registry, TypesOutsideTheEntriesAreNotFound) {

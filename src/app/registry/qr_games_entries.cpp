@@ -9,14 +9,17 @@
 #include "providers/auth/qr_login_codes_provider.h"
 #include "providers/qr_games_provider.h"
 #include "registry/app_provider_registry.h"
+#include "services/sync/sync_service.h"
 
 void registerQrGames(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<QrGamesProvider>("QrGamesProvider", Kind::lazyObservable, [](R& r) {
+  registry.addCreated<QrGamesProvider>("QrGamesProvider", Kind::lazyObservable, [&context](R& r) {
     ApiService* api = r.read<ApiService>();
     DatabaseService* database = r.read<DatabaseService>();
     auto games = std::make_unique<QrGamesProvider>(api, database);
+    // The sync run's sender: one service and one flight for the page's sends and the run's.
+    if (SyncService* sync = context.sync()) games->useScanSyncService(sync->sharedQrScanSync());
     // The queue may hold the previous user's scans until the dashboard's question is answered;
     // the page shows and sends only the signed-in owner's.
     QPointer<AuthProvider> auth(r.read<AuthProvider>());
@@ -27,6 +30,19 @@ void registerQrGames(AppProviderRegistry& registry, AppContext& context) {
   registry.addCreated<QrLoginCodesProvider>("QrLoginCodesProvider", Kind::lazyObservable, [](R& r) {
     return std::make_unique<QrLoginCodesProvider>(r.read<ApiService>());
   });
-  // What it holds in memory is the signed-in account's.
-  joinHolderMemory<QrGamesProvider>(QStringLiteral("qr_games"));
+  // What it holds in memory is the signed-in account's; a scan still on its way at an exit goes
+  // into the offline queue first, so that the question counts it and it is sent later.
+  account_lifecycle::join(AccountMember{
+      .name = QStringLiteral("qr_games"),
+      .stop = []() -> QCoro::Task<void> {
+        if (QrGamesProvider* games = createdHolder<QrGamesProvider>()) {
+          games->queueScansOnTheirWay();
+        }
+        co_return;
+      },
+      .ownerChanged =
+          [] {
+            if (QrGamesProvider* games = createdHolder<QrGamesProvider>()) games->clear();
+          },
+  });
 }

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -193,16 +194,26 @@ void ImageCache::evictToLimit() {
   }
 }
 
-QCoro::Task<QByteArray> ImageCache::fetch(QUrl url, HttpHeaders headers) {
-  if (url.isLocalFile()) {
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-      throw ImageCacheError("Cannot read image file: " + url.toLocalFile().toStdString());
-    }
-    co_return file.readAll();
+QCoro::Task<QByteArray> ImageCache::readPickedFile(QString path, qint64 maxBytes) {
+  const QFileInfo info(path);
+  // A FIFO or a device would block the UI thread or never end: a picked picture is a plain file.
+  if (!info.isFile() || info.size() > maxBytes) {
+    throw ImageCacheError("Cannot read image file: " + info.fileName().toStdString());
   }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw ImageCacheError("Cannot read image file: " + info.fileName().toStdString());
+  }
+  co_return file.read(maxBytes);
+}
+
+QCoro::Task<QByteArray> ImageCache::fetch(QUrl url, HttpHeaders headers) {
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+      url.host().isEmpty()) {
+    // Refused before anything is read or sent: a local file named by an answer stays unread.
+    qWarning().noquote() << "Image cache refused an address that is not http or https:"
+                         << QString::fromStdString(shown(url)).left(200);
     throw ImageCacheError("Unsupported image URL: " + shown(url));
   }
   if (isFresh(url)) {

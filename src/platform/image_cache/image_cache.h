@@ -15,7 +15,10 @@
 // - Concurrent fetches of one URL share one download.
 // - A download fails (ImageCacheError) on a network error, on an HTTP status outside 2xx and on an
 // empty body.
-// - file: URLs are read from disk and never cached.
+// - Only http and https addresses are fetched: any other (a `file:` address, another scheme, a
+//   local path) is refused at once with a log line, since an address comes from an answer and
+//   must never make the client read a local file. A file the user picked is read through its own
+//   entry, readPickedFile.
 // - A bearer token ("Authorization" header) is sent only to the current server's origin; on a
 //   request to any other address the header is dropped when the download starts.
 // The cache lives on the UI thread; its methods must not be called from other threads.
@@ -64,6 +67,10 @@ class ImageCache : public QObject {
 
   // The image bytes of `url`: from disk when fresh, else downloaded with `headers` and stored.
   QCoro::Task<QByteArray> fetch(QUrl url, HttpHeaders headers = {});
+
+  // The bytes of a picture file the user picked (never an address from an answer): a regular file
+  // of at most `maxBytes`, read whole; fails (ImageCacheError) for anything else. Not cached.
+  static QCoro::Task<QByteArray> readPickedFile(QString path, qint64 maxBytes = 32LL * 1024 * 1024);
 
   // The stored bytes of `url`, fresh or stale, without any download; none when not stored.
   std::optional<QByteArray> cached(const QUrl& url) const;

@@ -543,7 +543,10 @@ QrScanPath::Steps GameDetailScreen::_scanSteps() {
   };
   steps.offline = [games, id, isChain, lat,
                    lng](QString code) -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
-    if (!games) throw std::runtime_error("the QR games are gone");
+    if (!games) {
+      throw std::runtime_error(
+          tr2("hry QR už nejsou k dispozici", "the QR games are no longer there").toStdString());
+    }
     co_return co_await games->handleOfflineScan(std::move(code), isChain, id, lat, lng);
   };
   steps.showResult = [this](QrScanResult result) -> QCoro::Task<void> {
@@ -551,6 +554,9 @@ QrScanPath::Steps GameDetailScreen::_scanSteps() {
     return _services.showResult(this, std::move(result));
   };
   steps.message = [this](const QString& text, bool warning) { _showMessage(text, warning); };
+  steps.holder = games;
+  steps.latitude = lat;
+  steps.longitude = lng;
   steps.done = [this](const QString&, QrScanPath::Outcome outcome) {
     // The answer's standings and progress; the next code waiting need not wait for them.
     if (outcome == QrScanPath::Outcome::answered) {

@@ -121,24 +121,8 @@ void QrScoreRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 }
 
 QColor QrScoreboardTab::teamColor(const QString& text) {
-  const QColor blue(0x21, 0x96, 0xF3);
-  QString digits = text;
-  const qsizetype hash = digits.indexOf(u'#');
-  if (hash >= 0) digits.remove(hash, 1);
-  // The short form is read as the long one: "FF" before three digits would leave the alpha byte 0
-  // and the team invisible.
-  if (digits.size() == 3) {
-    QString doubled;
-    for (const QChar c : digits) doubled += QString(2, c);
-    digits = doubled;
-  }
-  if (digits.isEmpty()) return blue;
-  // Opaque in front of the digits, then the lowest 32 bits as alpha, red, green, blue: six digits
-  // give an opaque colour, eight keep their own alpha.
-  bool ok = false;
-  const quint64 value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
-  if (!ok) return blue;
-  return QColor::fromRgba(QRgb(value & 0xFFFFFFFFu));
+  // The one reader of team colours, with the scoreboard's own blue for a text it cannot read.
+  return qrTeamColor(text, QColor(0x21, 0x96, 0xF3));
 }
 
 std::optional<QColor> QrScoreboardTab::medalColor(int place) {

@@ -64,13 +64,9 @@ QrCheckpointPictures::State QrCheckpointPictures::state(const QString& url) {
 
 QCoro::Task<void> QrCheckpointPictures::_load(QString url) {
   QPointer<QrCheckpointPictures> self(this);
-  std::optional<QString> token;
-  if (_token) {
-    const Token ask = _token;
-    token = co_await ask();
-    if (!self) co_return;
-  }
-  const MediaRequest request = mediaRequestForUrl(QUrl(url), token);
+  // The one rule of QR pictures: a server path or an http/https address, never a local file.
+  const MediaRequest request = co_await qrPictureRequest(url, _token);
+  if (!self) co_return;
   QImage image;
   if (request.url.isValid() && !request.url.isEmpty()) {
     HttpHeaders headers;

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "models/qr_game_models.h"
+#include "widgets/qr/qr_picture_view.h"
 
 class QLabel;
 class QListView;
@@ -31,7 +32,7 @@ class QrCheckpointPictures : public QObject {
   Q_OBJECT
  public:
   enum class State { loading, loaded, failed };
-  using Token = std::function<QCoro::Task<std::optional<QString>>()>;
+  using Token = QrPictureToken;
 
   explicit QrCheckpointPictures(Token token, QObject* parent = nullptr);
   // Starts the load on the first question.

@@ -11,17 +11,28 @@
 //   must not lose them. A code different from the one on the road and from those already waiting
 //   waits in line and goes next (at most kWaitingLimit of them; a further one is refused aloud).
 //   A repeat of one of them is a double read of the same label and is dropped.
-// Each code that waits, and each one dropped, leaves a line in the QR log.
+// Each code that waits, and each one dropped, leaves a line in the QR log, under the account that
+// scanned it.
+//
+// With the QR holder in its steps, every code on the road or waiting is the holder's from its
+// taking (QrGamesProvider::takeScan): when the page goes while the network hangs, each is put into
+// the offline queue at once, and the one in flight leaves the queue again if its answer still
+// comes. A step that throws puts the codes waiting behind it there too, and says which they are.
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
 
+#include "models/data_owner.h"
 #include "models/qr_game_models.h"
+
+class QrGamesProvider;
 
 class QrScanPath : public QObject {
   Q_OBJECT
@@ -51,9 +62,14 @@ class QrScanPath : public QObject {
     std::function<void(const QString& text, bool warning)> message;
     // Each code's road has ended (before the next waiting code starts).
     std::function<void(const QString& code, Outcome outcome)> done;
+    // The QR holder that keeps the codes taken, with the page's position; none: the page alone.
+    QPointer<QrGamesProvider> holder;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
   };
 
   QrScanPath(qint64 gameId, WhileBusy whileBusy, Steps steps, QObject* parent = nullptr);
+  ~QrScanPath() override;
 
   // A code is on the road (its send, its sheet or its offline step).
   bool isBusy() const { return _current.has_value(); }
@@ -79,13 +95,23 @@ class QrScanPath : public QObject {
   void waitingChanged();
 
  private:
+  struct Taken {
+    quint64 ticket = 0;  // the holder's; 0 without one
+    std::optional<DataOwner> owner;
+  };
   QCoro::Task<Outcome> _run(QString code);
+  void _take(const QString& code);
+  // The codes waiting go into the holder's queue (or, without one, are dropped); both said aloud.
+  void _leaveWaiting(const QString& why);
   void _log(const QString& event, const QString& code, const QString& why = {}) const;
+  static void _logFor(const std::optional<DataOwner>& owner, qint64 gameId, const QString& event,
+                      const QString& code, const QString& why = {});
 
   qint64 _gameId;
   WhileBusy _whileBusy;
   Steps _steps;
   std::optional<QString> _current;
   QStringList _waiting;
+  QHash<QString, Taken> _taken;
   bool _sending = false;
 };

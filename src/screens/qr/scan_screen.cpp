@@ -46,6 +46,7 @@ ScanScreen::Services ScanScreen::Services::fromRegistry(qint64 gameId) {
                                 std::optional<double> lng) {
     return games->handleOfflineScan(std::move(code), isChain, id, lat, lng);
   };
+  s.holder = games;
   AuthService* auth = registry->read<AuthService>();
   s.sheet.accessToken = [auth] { return auth->getAccessToken(); };
   s.reader = QrCodeReader::Sources::system();
@@ -86,6 +87,11 @@ ScanScreen::ScanScreen(QrGame game, std::optional<QrGamePosition> position, Serv
     return showQrScanResultSheet(this, std::move(result), _services.sheet);
   };
   steps.message = [this](const QString& text, bool warning) { _showMessage(text, warning); };
+  steps.holder = _services.holder;
+  if (_position) {
+    steps.latitude = _position->latitude;
+    steps.longitude = _position->longitude;
+  }
   _path = new QrScanPath(_game.nId, QrScanPath::WhileBusy::ignore, std::move(steps), this);
   connect(_path, &QrScanPath::sendingChanged, this,
           [this](bool sending) { _setSubmitting(sending); });

@@ -24,6 +24,7 @@
 #include "widgets/qr/qr_scan_result_sheet.h"
 
 class CameraScanView;
+class QrGamesProvider;
 class CollapsibleHeaderScaffold;
 class MediaPicker;
 class ProgressRing;
@@ -45,6 +46,8 @@ class ScanScreen : public QWidget {
         QString code, bool isChain, qint64 gameId, std::optional<double> lat,
         std::optional<double> lng)>
         handleOfflineScan;
+    // The holder that keeps each code until its road has ended (none: the page alone).
+    QPointer<QrGamesProvider> holder;
     QrResultSheetServices sheet;
     // The picture, the clipboard and the camera.
     QrCodeReader::Sources reader;

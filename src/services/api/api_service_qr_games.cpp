@@ -89,7 +89,12 @@ QCoro::Task<QList<QrCheckpoint>> ApiService::fetchQrCheckpoints(qint64 gameId) {
     qrLogRead(QStringLiteral("QR checkpoints for game %1").arg(gameId));
     throw;
   }
-  if (!qrCarriesRecord(*response, 200)) co_return QList<QrCheckpoint>();
+  // An answer without its list is no game without checkpoints: the page says it failed.
+  if (!qrCarriesRecord(*response, 200)) {
+    ORVIK_DEBUG_LOG(
+        QStringLiteral("❌ QR checkpoints for game %1: an answer without the list").arg(gameId));
+    throw RecordTypeError("QR checkpoints: the answer carries no list.");
+  }
   co_return listInData<QrCheckpoint>(*response, {"checkpoints"}, "QR checkpoints");
 }
 

@@ -168,9 +168,11 @@ QCoro::Task<void> DatabaseService::init() {
         }
       },
       [](const std::optional<DataOwner>& owner) {
+        // A scan the server refused is never sent again and the game page no longer lists it:
+        // nothing the user could still lose, so no exit asks about it.
         int count = 0;
         for (const auto& scan : valuesOf(openedBox<PendingQrScan>(kPendingQrScansBox))) {
-          if (scan && isOwnersRecord(owner, *scan)) ++count;
+          if (scan && !scan->errorMessage && isOwnersRecord(owner, *scan)) ++count;
         }
         return count;
       });

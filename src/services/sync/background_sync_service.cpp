@@ -42,7 +42,9 @@ QCoro::Task<bool> runOnce(BackgroundSyncService::LogSink log) {
     AuthService* tokens = auth.get();
     auto errorReports = std::make_unique<ErrorReportService>(
         api.get(), database.get(), deviceInfo.get(), [tokens] { return tokens->getUserId(); });
-    auto qrScans = std::make_shared<QrScanSyncService>(api.get());
+    // While the application runs its one service sends the QR queue; alone, the run has its own.
+    std::shared_ptr<QrScanSyncService> qrScans = QrScanSyncService::application();
+    if (!qrScans) qrScans = std::make_shared<QrScanSyncService>(api.get());
     SyncService sync(api.get(), database.get(), arcade.get(), stopwatch.get(), errorReports.get(),
                      qrScans);
 

@@ -41,29 +41,37 @@ QString qrSyncFailureText(const std::exception_ptr& error) {
   }
 }
 
-SingleFlight<int>& qrScanSendFlight() {
-  static SingleFlight<int> flight;
-  return flight;
+std::weak_ptr<QrScanSyncService>& qrApplicationScanSync() {
+  static std::weak_ptr<QrScanSyncService> service;
+  return service;
 }
 
 }  // namespace
 
-namespace qrScanSyncDetail {
-
 // Until no send is under way. Another caller's send ends as it ends: its count and its failure
 // are its own caller's. Nothing runs between the last check and the caller's own start, since all
 // of it is on one thread.
-QCoro::Task<void> waitForFlights() {
+QCoro::Task<void> QrScanSyncService::_waitForFlights() {
   const std::function<QCoro::Task<int>()> nothing = []() -> QCoro::Task<int> { co_return 0; };
-  while (qrScanSendFlight().isRunning()) {
+  while (_flight.isRunning()) {
     try {
-      co_await qrScanSendFlight().run(nothing);
+      co_await _flight.run(nothing);
     } catch (const std::exception&) {
     }
   }
 }
 
-}  // namespace qrScanSyncDetail
+std::shared_ptr<QrScanSyncService> QrScanSyncService::makeApplications(ApiService* api) {
+  std::shared_ptr<QrScanSyncService> service = qrApplicationScanSync().lock();
+  if (service && service->api() == api) return service;
+  service = std::make_shared<QrScanSyncService>(api);
+  qrApplicationScanSync() = service;
+  return service;
+}
+
+std::shared_ptr<QrScanSyncService> QrScanSyncService::application() {
+  return qrApplicationScanSync().lock();
+}
 
 namespace {
 
@@ -82,7 +90,7 @@ http::RequestOptions scansRequest(qint64 game, Json items) {
 QrScanSyncService::QrScanSyncService(ApiService* api)
     : _api(api), _readOwners(storedDataOwnersReader(api)) {}
 
-bool QrScanSyncService::isSyncing() const { return qrScanSendFlight().isRunning(); }
+bool QrScanSyncService::isSyncing() const { return _flight.isRunning(); }
 
 QCoro::Task<void> QrScanSyncService::stamp(PendingQrScan& scan) {
   if (scan.ownerUserId) co_return;
@@ -98,8 +106,8 @@ QCoro::Task<int> QrScanSyncService::syncAllPending(std::optional<quint64> sessio
   std::function<QCoro::Task<int>()> send = [this, session] { return _send(std::nullopt, session); };
   try {
     // A send under way may take only its game: wait for it, then send everything.
-    co_await qrScanSyncDetail::waitForFlights();
-    co_return co_await qrScanSendFlight().run(send);
+    co_await _waitForFlights();
+    co_return co_await _flight.run(send);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") + QString::fromUtf8(error.what()));
     co_return 0;
@@ -125,8 +133,8 @@ QCoro::Task<int> QrScanSyncService::syncGame(qint64 gameId, std::optional<quint6
   try {
     // A send under way took its snapshot before this call, and may be another game's: wait for
     // it (and for any that starts before this one's turn), then send this game's own.
-    co_await qrScanSyncDetail::waitForFlights();
-    co_await qrScanSendFlight().run(send);
+    co_await _waitForFlights();
+    co_await _flight.run(send);
   } catch (const std::exception& error) {
     ORVIK_DEBUG_LOG(QStringLiteral("❌ QR scan sync failed: ") + QString::fromUtf8(error.what()));
     _lastFailure = describeError(error);

@@ -4,8 +4,9 @@
 // are deleted once its request succeeded, a failed game keeps its scans and the next game goes on.
 // Scans queued while a send is under way wait for the next one. Never fails.
 //
-// There is one flight for the process, whichever service object asks (the game page's holder,
-// the sync run and the background task each make their own): a scan is never posted twice at once.
+// The application has one service (application()), made by its service graph and handed to the
+// sync run and to the game page's holder; the background task uses it too while it lives. Its one
+// flight keeps a scan from being posted twice at once, whichever of them asks.
 //
 // A game whose request the server refuses with a 4xx (other than 401, 408 and 429, which say
 // nothing about the scans) is sent again scan by scan: each scan the server refuses on its own is
@@ -19,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "services/auth/data_owners.h"
@@ -30,6 +32,12 @@ struct PendingQrScan;
 class QrScanSyncService {
  public:
   explicit QrScanSyncService(ApiService* api);
+
+  // The application's service, made once for its server client; later calls answer the same one
+  // while it lives.
+  static std::shared_ptr<QrScanSyncService> makeApplications(ApiService* api);
+  // The application's service while it lives; none otherwise (a background run on its own).
+  static std::shared_ptr<QrScanSyncService> application();
 
   ApiService* api() const { return _api; }
   // Who is signed in, asked by every send and every stamp; by default the stores are read.
@@ -51,8 +59,11 @@ class QrScanSyncService {
 
  private:
   QCoro::Task<int> _send(std::optional<qint64> onlyGame, std::optional<quint64> session);
+  // Until no send of this service is under way.
+  QCoro::Task<void> _waitForFlights();
 
   ApiService* _api;
   DataOwnersReader _readOwners;
   std::optional<QString> _lastFailure;
+  SingleFlight<int> _flight;
 };

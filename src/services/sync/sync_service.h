@@ -88,7 +88,8 @@ class SyncService {
   // How far before the stored watermark an incremental events pull asks.
   static constexpr std::chrono::milliseconds kEventsPullOverlap{60000};
 
-  // Keeps the services; makes no request. The QR scan sync belongs to this service alone.
+  // Keeps the services; makes no request. The QR scan sync is the application's one
+  // (QrScanSyncService::makeApplications), shared with the game page's holder.
   SyncService(ApiService* api, DatabaseService* database, ArcadeScoreService* arcadeScores,
               StopwatchService* stopwatch, ErrorReportService* errorReports,
               std::shared_ptr<QrScanSyncService> qrScanSync);
@@ -102,6 +103,8 @@ class SyncService {
   StopwatchService* stopwatch() const { return _stopwatch; }
   ErrorReportService* errorReports() const { return _errorReports; }
   QrScanSyncService* qrScanSync() const { return _qrScanSync.get(); }
+  // The same service, for the holders that send the QR queue themselves (the game page's).
+  const std::shared_ptr<QrScanSyncService>& sharedQrScanSync() const { return _qrScanSync; }
 
   // `year` is used by the summary pull only; `onStep` receives each progress text at once. One run
   // at a time in the process, whichever instance asks (the application's and the background

@@ -25,6 +25,19 @@ void NetworkImageView::setSource(const QUrl& url, HttpHeaders headers) {
         ErrorKind::caught);
 }
 
+void NetworkImageView::setPickedFile(const QString& path) {
+  _url = path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+  _image = QImage();
+  _error.clear();
+  const quint64 generation = ++_generation;
+  if (path.isEmpty()) {
+    setState(State::Empty);
+    return;
+  }
+  setState(State::Loading);
+  spawn(loadPicked(path, generation), QStringLiteral("NetworkImageView.picked"), ErrorKind::caught);
+}
+
 QCoro::Task<void> NetworkImageView::load(QUrl url, HttpHeaders headers, quint64 generation) {
   QPointer<NetworkImageView> self(this);
   ImageCache* cache = _cache ? _cache.data() : &ImageCache::shared();
@@ -36,18 +49,35 @@ QCoro::Task<void> NetworkImageView::load(QUrl url, HttpHeaders headers, quint64 
     error = QString::fromUtf8(e.what());
   }
   if (!self || self->_generation != generation) co_return;
+  showBytes(std::move(bytes), std::move(error));
+}
+
+QCoro::Task<void> NetworkImageView::loadPicked(QString path, quint64 generation) {
+  QPointer<NetworkImageView> self(this);
+  QByteArray bytes;
+  QString error;
+  try {
+    bytes = co_await ImageCache::readPickedFile(path);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!self || self->_generation != generation) co_return;
+  showBytes(std::move(bytes), std::move(error));
+}
+
+void NetworkImageView::showBytes(QByteArray bytes, QString error) {
   if (error.isEmpty()) {
     QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
       error = QStringLiteral("Image data could not be decoded");
     } else {
-      self->_image = std::move(image);
-      self->setState(State::Loaded);
-      co_return;
+      _image = std::move(image);
+      setState(State::Loaded);
+      return;
     }
   }
-  self->_error = error;
-  self->setState(State::Failed);
+  _error = error;
+  setState(State::Failed);
 }
 
 void NetworkImageView::setState(State state) {

@@ -23,8 +23,12 @@ class NetworkImageView : public QWidget {
 
   explicit NetworkImageView(QWidget* parent = nullptr);
 
-  // Starts loading `url` (an empty URL shows the placeholder and loads nothing).
+  // Starts loading `url` (an empty URL shows the placeholder and loads nothing); only http and
+  // https addresses load (ImageCache::fetch).
   void setSource(const QUrl& url, HttpHeaders headers = {});
+  // Shows a picture file the user picked himself (ImageCache::readPickedFile), never an address
+  // from an answer.
+  void setPickedFile(const QString& path);
   QUrl source() const { return _url; }
   // The cache to load through; the application's shared cache when never set.
   void setCache(ImageCache* cache) { _cache = cache; }
@@ -47,6 +51,8 @@ class NetworkImageView : public QWidget {
 
  private:
   QCoro::Task<void> load(QUrl url, HttpHeaders headers, quint64 generation);
+  QCoro::Task<void> loadPicked(QString path, quint64 generation);
+  void showBytes(QByteArray bytes, QString error);
   void setState(State state);
 
   QUrl _url;

@@ -4,7 +4,6 @@
 #include <QStackedLayout>
 #include <QUrl>
 
-#include "config/media_request.h"
 #include "utils/spawn.h"
 #include "widgets/common/network_image_view.h"
 
@@ -41,16 +40,18 @@ void QrPictureView::setSource(const std::optional<QString>& url, Token token) {
   spawn(_load(*url, std::move(token)), QStringLiteral("QrPictureView.load"), ErrorKind::caught);
 }
 
-QCoro::Task<void> QrPictureView::_load(QString url, Token token) {
-  QPointer<QrPictureView> self(this);
+QCoro::Task<MediaRequest> qrPictureRequest(QString address, QrPictureToken token) {
   std::optional<QString> bearer;
   if (token) {
-    bearer = co_await token();
-    if (!self) co_return;
+    const QrPictureToken ask = token;
+    bearer = co_await ask();
   }
-  // A path of the server lies under its base address; a full address is taken as it is, and only
-  // the current server's gets the token.
-  const MediaRequest request =
-      url.startsWith(u'/') ? buildMediaRequest(url, bearer) : mediaRequestForUrl(QUrl(url), bearer);
+  co_return outsideMediaRequest(address, bearer);
+}
+
+QCoro::Task<void> QrPictureView::_load(QString url, Token token) {
+  QPointer<QrPictureView> self(this);
+  const MediaRequest request = co_await qrPictureRequest(std::move(url), std::move(token));
+  if (!self) co_return;
   _picture->setSource(request.url, request.headers);
 }

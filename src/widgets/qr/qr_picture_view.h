@@ -12,14 +12,23 @@
 #include <functional>
 #include <optional>
 
+#include "config/media_request.h"
+
 class NetworkImageView;
 class QStackedLayout;
+
+// The access token for the server's own pictures; empty: none is sent.
+using QrPictureToken = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// The request for a QR picture's address from an answer, for every QR view that shows one: the
+// token asked (when given), then outsideMediaRequest's rule (a server path or an http/https
+// address; anything else, a local file among them, refused: an empty request).
+QCoro::Task<MediaRequest> qrPictureRequest(QString address, QrPictureToken token);
 
 class QrPictureView : public QWidget {
   Q_OBJECT
  public:
-  // The access token for the server's own pictures; empty: none is sent.
-  using Token = std::function<QCoro::Task<std::optional<QString>>()>;
+  using Token = QrPictureToken;
 
   // `fallback` becomes the view's child.
   QrPictureView(QSize size, qreal radius, QWidget* fallback, QWidget* parent = nullptr);

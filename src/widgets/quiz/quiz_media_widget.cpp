@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "config/media_request.h"
 #include "platform/devices/device_module_loader.h"
 #include "utils/debug_log.h"
 #include "widgets/common/icons.h"
@@ -51,8 +52,8 @@ QuizMediaWidget::QuizMediaWidget(std::optional<QString> mediaType, QString url, 
       resizeEvent(nullptr);
       update();
     });
-    // The server's address as it is: no token goes with it.
-    _picture->setSource(QUrl(_url));
+    // The server's address, by the one rule for addresses of answers: no token goes with it.
+    _picture->setSource(outsideMediaRequest(_url, std::nullopt).url);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -296,6 +297,74 @@ TEST_F(GameDetailScreenTest, OfflineEachWedgeCodeTakesTheOfflineStepOnce) {
   EXPECT_EQ(snackBarText(), QStringLiteral("Sken uložen offline, synchronizuje se po připojení"));
   QTest::qWait(50);
   EXPECT_EQ(holder.pendingCountForGame(chain), 2);
+}
+
+TEST_F(GameDetailScreenTest, CodesOnTheRoadWhenThePageGoesAreQueuedOnceAndSentOnce) {
+  auto& qr = client.server.store().qr();
+  qr.addCheckpoint({.gameId = game, .code = "TYM-1", .order = 3, .points = 1});
+  qr.addCheckpoint({.gameId = game, .code = "TYM-2", .order = 4, .points = 1});
+  navigator->push(new QWidget, QStringLiteral("/home/games/qr"));
+  GameDetailScreen* screen = open(game);
+  EXPECT_TRUE(screen_test::waitFor([&] { return screen->hasFocus(); }));
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/scan"));
+  type(QStringLiteral("TYM-1"));
+  enter();
+  ASSERT_TRUE(screen_test::waitFor([&] { return client.server.heldCount() == 1; }));
+  type(QStringLiteral("TYM-2"));
+  enter();
+  ASSERT_EQ(screen->waitingCodes(), QStringList{QStringLiteral("TYM-2")});
+
+  // The player goes back while the first answer hangs: neither code may go with the page.
+  QPointer<GameDetailScreen> page(screen);
+  ASSERT_TRUE(navigator->maybePop());
+  ASSERT_TRUE(screen_test::waitFor([&] { return !page; }));
+  EXPECT_EQ(holder.pendingCountForGame(game), 2);
+  EXPECT_EQ(holder.scansOnTheirWay(), 0);
+  // The held answer fails after all: its code is queued already, and only once.
+  client.server.stopHolding();
+  client.server.releaseHeldAs(503, R"({"error":"down"})");
+  ASSERT_TRUE(screen_test::waitFor([&] { return client.server.heldCount() == 0; }));
+  EXPECT_TRUE(screen_test::waitFor([&] { return holder.scansOnTheirWay() == 0; }));
+  QTest::qWait(50);
+  QStringList codes;
+  for (const PendingQrScan& scan : holder.pendingScansForGame(game)) codes << scan.sCode;
+  EXPECT_EQ(codes, (QStringList{QStringLiteral("TYM-1"), QStringLiteral("TYM-2")}));
+  EXPECT_EQ(scansSent(), 1) << "the waiting code was queued, not sent";
+
+  // The network is back: both go, each once.
+  EXPECT_EQ(runTask(holder.syncPending(game)), 2);
+  EXPECT_EQ(holder.pendingCountForGame(game), 0);
+  EXPECT_EQ(client.server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/qr/sync")),
+            1);
+  QSet<qint64> found;
+  for (const auto& scan : qr.scans()) found << scan.checkpointId;
+  EXPECT_EQ(qr.scans().size(), 2);
+  EXPECT_EQ(found.size(), 2);
+}
+
+TEST_F(GameDetailScreenTest, AnExitWhileAScanHangsQueuesItAndALateAnswerTakesItOutAgain) {
+  auto& qr = client.server.store().qr();
+  qr.addCheckpoint({.gameId = game, .code = "TYM-1", .order = 3, .points = 1});
+  GameDetailScreen* screen = open(game);
+  EXPECT_TRUE(screen_test::waitFor([&] { return screen->hasFocus(); }));
+  client.server.holdAnswers(QStringLiteral("/api/v2/qr/scan"));
+  type(QStringLiteral("TYM-1"));
+  enter();
+  ASSERT_TRUE(screen_test::waitFor([&] { return client.server.heldCount() == 1; }));
+  EXPECT_EQ(holder.scansOnTheirWay(), 1);
+  EXPECT_EQ(holder.pendingCountForGame(game), 0);
+  // What the holder's stop does at a sign-out: the question then counts the scan.
+  EXPECT_EQ(holder.queueScansOnTheirWay(), QStringList{QStringLiteral("TYM-1")});
+  EXPECT_EQ(holder.queueScansOnTheirWay(), QStringList()) << "once";
+  EXPECT_EQ(holder.pendingCountForGame(game), 1);
+  // The exit was declined and the answer comes after all: the server has it, the queue not.
+  client.server.stopHolding();
+  client.server.releaseHeld();
+  ASSERT_TRUE(screen_test::waitFor([&] { return results.size() == 1; }));
+  EXPECT_TRUE(results[0].bAccepted);
+  EXPECT_EQ(holder.pendingCountForGame(game), 0);
+  EXPECT_EQ(holder.scansOnTheirWay(), 0);
+  EXPECT_EQ(qr.scans().size(), 1);
 }
 
 TEST_F(GameDetailScreenTest, AnEndedGameHasNoScanButtonButTheWedgeStillSends) {

@@ -133,6 +133,11 @@ TEST_F(QrScoreboardTabTest, TheScoreboardKeepsTheServersOrderAndItsOwnMode) {
                           {"red", QColor(0x21, 0x96, 0xF3)},
                           {"##E53935", QColor(0x21, 0x96, 0xF3)},
                           {"#FFFFFFFFFFFFFFF", QColor(0x21, 0x96, 0xF3)},
+                          // Other lengths are no colour; read anyway, they came out see-through.
+                          {"#1234", QColor(0x21, 0x96, 0xF3)},
+                          {"#12345", QColor(0x21, 0x96, 0xF3)},
+                          {"#1234567", QColor(0x21, 0x96, 0xF3)},
+                          {"#E5393G", QColor(0x21, 0x96, 0xF3)},
                           {"", QColor(0x21, 0x96, 0xF3)}};
   for (const Color& c : colors) {
     const QColor got = QrScoreboardTab::teamColor(QString::fromLatin1(c.text));

@@ -2,6 +2,7 @@
 // numbering and sections, the viewer's start picture, the progress count and points.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QListView>
@@ -14,6 +15,9 @@
 #include "screens/qr/qr_game_tabs.h"
 #include "screens/screen_window_env.h"
 #include "support/prague_time_zone.h"
+#include "support/test_home.h"
+#include "widgets/common/network_image_view.h"
+#include "widgets/qr/qr_picture_view.h"
 
 namespace {
 
@@ -132,6 +136,36 @@ TEST_F(QrGameTabsScreenTest, TheFoundSectionStartsCollapsedAndTheViewerOpensAtTh
   EXPECT_EQ(tab->view()->viewMode(), QListView::IconMode);
   auto* toggle = tab->findChild<QToolButton*>(QStringLiteral("qrViewToggle"));
   EXPECT_EQ(toggle->toolTip(), QStringLiteral("Zobrazit jako seznam"));
+}
+
+TEST_F(QrGameTabsScreenTest, ACheckpointPictureNamingALocalFileIsRefusedAtOnce) {
+  // A FIFO: a read of it would hold the UI thread until a writer comes, that is for good.
+  const QString fifo = testing_support::testHome() + QStringLiteral("/checkpoint.fifo");
+  QFile::remove(fifo);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QStringList addresses{QUrl::fromLocalFile(fifo).toString(),
+                              QStringLiteral("file:///dev/zero"), QStringLiteral("FILE:") + fifo,
+                              QStringLiteral("qrc:/icons/app.png"),
+                              QStringLiteral("ftp://camp.example/a.png")};
+  QrCheckpointPictures pictures(nullptr);
+  for (const QString& address : addresses) {
+    EXPECT_EQ(pictures.state(address), QrCheckpointPictures::State::loading);
+    EXPECT_TRUE(screen_test::waitFor([&] {
+      return pictures.state(address) != QrCheckpointPictures::State::loading;
+    })) << address.toStdString();
+    EXPECT_EQ(pictures.state(address), QrCheckpointPictures::State::failed)
+        << address.toStdString();
+    EXPECT_TRUE(pictures.image(address).isNull());
+
+    QrPictureView view(QSize(40, 40), 20, new QLabel(QStringLiteral("1")));
+    view.setSource(address, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen_test::waitFor(
+        [&] { return view.picture()->state() != NetworkImageView::State::Loading; }));
+    EXPECT_FALSE(view.showsPicture()) << address.toStdString();
+    EXPECT_TRUE(view.picture()->source().isEmpty()) << "nothing asked of the cache";
+  }
+  QFile::remove(fifo);
 }
 
 TEST_F(QrGameTabsScreenTest, ProgressCountsTheFoundAndTakesPointsFromTheEntryFirst) {

@@ -70,7 +70,8 @@ TEST_F(QrGameEndpointsTest, EachReadFoldsOrPassesOnFailuresByItsRow) {
        [](ApiService& api) -> QCoro::Task<std::string> {
          co_return qrCountOf(co_await api.fetchQrCheckpoints(3));
        },
-       "empty", "fails", "empty"},
+       // An answer without the list is no game without checkpoints: the page shows the error.
+       "empty", "fails", "fails"},
       {"progress", QStringLiteral("/api/v2/qr/game/3/progress"),
        [](ApiService& api) -> QCoro::Task<std::string> {
          co_return qrCountOf(co_await api.fetchQrProgress(3));

@@ -202,6 +202,23 @@ TEST_F(DatabaseServiceTest, EveryReaderFindsItsStoredBoxBeforeTheWaitingOnesOpen
   EXPECT_TRUE(next.getGroups().isEmpty());
 }
 
+TEST_F(DatabaseServiceTest, AnExitCountsTheQueuedScansTheGamePageListsAndNotTheRefusedOnes) {
+  init();
+  const int before = account_lifecycle::countAll();
+  const int waitingBefore = account_lifecycle::countWaiting();
+  auto box = openedBox<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  box->add(createPendingQrScan(QStringLiteral("CP-1"), 2, std::nullopt, std::nullopt));
+  std::shared_ptr<PendingQrScan> refused =
+      createPendingQrScan(QStringLiteral("CP-2"), 2, std::nullopt, std::nullopt);
+  refused->errorMessage = QStringLiteral("Neznámý kód");
+  box->add(refused);
+  EXPECT_EQ(account_lifecycle::countAll() - before, 1);
+  EXPECT_EQ(account_lifecycle::countWaiting() - waitingBefore, 1);
+  // The clear still takes both.
+  EXPECT_TRUE(account_lifecycle::clearAll().isEmpty());
+  EXPECT_EQ(box->length(), 0u);
+}
+
 TEST_F(DatabaseServiceTest, ADirectoryThatCannotBeMadeFailsInit) {
   const QString blocker = testing_support::testHome() + QStringLiteral("/not_a_dir");
   QFile(blocker).open(QIODevice::WriteOnly);

@@ -34,6 +34,7 @@ class QrScanSyncTest : public ::testing::Test {
     SecureStore::install(&secure);
     runTask(database.init());
     runTask(QrLog::clear());
+    holder.useScanSyncService(shared);
     service.setOwnersReader([]() -> QCoro::Task<DataOwners> { co_return qrTestOwners("7"); });
     holder.scanSyncService().setOwnersReader(
         []() -> QCoro::Task<DataOwners> { co_return qrTestOwners("7"); });
@@ -69,7 +70,9 @@ class QrScanSyncTest : public ::testing::Test {
   FakeSecureStore tokens;
   testing_support::ServedClient client{tokens};
   DatabaseService database;
-  QrScanSyncService service{client.api.get()};
+  // The application's one sender: the holder's sends and the sync run's share it.
+  std::shared_ptr<QrScanSyncService> shared = std::make_shared<QrScanSyncService>(client.api.get());
+  QrScanSyncService& service = *shared;
   QrGamesProvider holder{client.api.get(), &database};
 };
 
@@ -112,12 +115,9 @@ TEST_F(QrScanSyncTest, AScanQueuedDuringASendWaitsForTheNext) {
 }
 
 TEST_F(QrScanSyncTest, ASendThatJoinsAnotherGamesFlightStillSendsItsOwnGame) {
-  // The sync run and another page each have their own service; the flight is the process's.
-  QrScanSyncService run{client.api.get()};
-  QrScanSyncService page{client.api.get()};
-  for (QrScanSyncService* each : {&run, &page}) {
-    each->setOwnersReader([]() -> QCoro::Task<DataOwners> { co_return qrTestOwners("7"); });
-  }
+  // The sync run and the game pages send through the application's one service and its flight.
+  QrScanSyncService& run = service;
+  QrScanSyncService& page = holder.scanSyncService();
   queue(5, QStringLiteral("A"));
   queue(9, QStringLiteral("B"));
   queue(7, QStringLiteral("C"));

@@ -2,6 +2,7 @@
 // shared downloads and failures; and the image view's placeholder, image and error states over it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 
@@ -209,7 +210,8 @@ TEST_F(ImageCacheTest, ImageViewShowsPlaceholderThenImageOrError) {
       {server.url("/ok.png"), NetworkImageView::State::Loaded},
       {server.url("/gone.png"), NetworkImageView::State::Failed},
       {server.url("/bad.png"), NetworkImageView::State::Failed},
-      {QUrl::fromLocalFile(localPng), NetworkImageView::State::Loaded},
+      // A local file named as an address is refused: only a picked file is read (below).
+      {QUrl::fromLocalFile(localPng), NetworkImageView::State::Failed},
   };
   for (const Case& c : cases) {
     NetworkImageView view;
@@ -231,6 +233,34 @@ TEST_F(ImageCacheTest, ImageViewShowsPlaceholderThenImageOrError) {
     EXPECT_NE(view.grab().toImage(), empty);
     EXPECT_EQ(view.state() == NetworkImageView::State::Failed, !view.errorText().isEmpty());
   }
+}
+
+TEST_F(ImageCacheTest, OnlyAPickedFileIsReadFromDiskAndNeverAFifo) {
+  const QString localPng = testing_support::testHome() + "/picked.png";
+  {
+    QFile file(localPng);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(widget_test::pngBytes(Qt::green));
+  }
+  const QString fifo = testing_support::testHome() + "/picture.fifo";
+  QFile::remove(fifo);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ImageCache cache = makeCache(1 << 20);
+  // An address naming a local file is refused at once, a FIFO included (a read would block).
+  for (const QUrl& local : {QUrl::fromLocalFile(localPng), QUrl::fromLocalFile(fifo),
+                            QUrl(QStringLiteral("file:///dev/zero")), QUrl(localPng)}) {
+    EXPECT_THROW(runTask(cache.fetch(local)), ImageCacheError) << local.toString().toStdString();
+  }
+  EXPECT_EQ(runTask(ImageCache::readPickedFile(localPng)), widget_test::pngBytes(Qt::green));
+  EXPECT_THROW(runTask(ImageCache::readPickedFile(fifo)), ImageCacheError);
+  EXPECT_THROW(runTask(ImageCache::readPickedFile(QStringLiteral("/dev/zero"))), ImageCacheError);
+
+  NetworkImageView view;
+  view.setPickedFile(localPng);
+  ASSERT_TRUE(
+      widget_test::waitFor([&] { return view.state() != NetworkImageView::State::Loading; }));
+  EXPECT_EQ(view.state(), NetworkImageView::State::Loaded);
+  QFile::remove(fifo);
 }
 
 TEST_F(ImageCacheTest, ANewSourceDropsTheOldLoadAndADestroyedViewIsLeftAlone) {

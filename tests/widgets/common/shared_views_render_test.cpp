@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QCoro/QCoroSignal>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -281,8 +282,12 @@ std::vector<ViewCase> viewCases() {
          auto* pictured = new Avatar();
          pictured->setName(QStringLiteral("Foto Grafie"));
          pictured->setDiameter(48);
-         pictured->setImageUrl(
-             QUrl::fromLocalFile(writePng("avatar.png", QColor(0xFF, 0x98, 0x00))));
+         // A picture the cache holds already: nothing is downloaded.
+         const QUrl picture(QStringLiteral("https://pictures.invalid/avatar.png"));
+         QFile png(writePng("avatar.png", QColor(0xFF, 0x98, 0x00)));
+         png.open(QIODevice::ReadOnly);
+         ImageCache::shared().store(picture, png.readAll());
+         pictured->setImageUrl(picture);
          row->addWidget(pictured);
          row->addStretch(1);
          return window;
@@ -296,7 +301,7 @@ std::vector<ViewCase> viewCases() {
          auto* failed = new NetworkImageView();
          failed->setSource(QUrl::fromLocalFile(testing_support::testHome() + "/missing.png"));
          auto* loaded = new NetworkImageView();
-         loaded->setSource(QUrl::fromLocalFile(writePng("photo.png", QColor(0x4C, 0xAF, 0x50))));
+         loaded->setPickedFile(writePng("photo.png", QColor(0x4C, 0xAF, 0x50)));
          for (auto* view : {placeholder, failed, loaded}) {
            view->setCornerRadius(12);
            row->addWidget(view);

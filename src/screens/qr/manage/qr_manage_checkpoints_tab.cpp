@@ -170,21 +170,9 @@ QrManageCheckpointsTab::QrManageCheckpointsTab(QrGamesProvider* games, qint64 ga
   _list = addQrTabList(this, layout, QMargins(16, 8, 16, 88),
                        [this]() -> QCoro::Task<void> { co_await load(); });
 
-  _add = new QPushButton(this);
-  _add->setObjectName(QStringLiteral("addCheckpointButton"));
-  _add->setProperty("variant", QStringLiteral("fab"));
-  _add->setIcon(
-      makeMaterialIcon(QStringLiteral("add"), Theme::instance().colors().onPrimaryContainer));
-  _add->setToolTip(tr2("Přidat stanoviště", "Add checkpoint"));
-  _add->setAccessibleName(_add->toolTip());
-  floatAtBottomEnd(this, _add);
-  followQrLook(this, [this] {
-    _add->setIcon(
-        makeMaterialIcon(QStringLiteral("add"), Theme::instance().colors().onPrimaryContainer));
-    _add->setToolTip(tr2("Přidat stanoviště", "Add checkpoint"));
-    _add->setAccessibleName(_add->toolTip());
-    _rebuild();
-  });
+  _add = addQrTabAddButton(
+      this, QStringLiteral("addCheckpointButton"), QStringLiteral("add"),
+      [] { return tr2("Přidat stanoviště", "Add checkpoint"); }, [this] { _rebuild(); });
   connect(_add, &QPushButton::clicked, this, [this] {
     spawn(showCheckpointDialog(std::nullopt),
           QStringLiteral("QrManageCheckpointsTab.showCheckpointDialog"));

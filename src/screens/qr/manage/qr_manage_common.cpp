@@ -3,11 +3,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "utils/error_utils.h"
+#include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
@@ -68,6 +70,27 @@ void QrShownRows::show(const QList<qint64>& ids) {
 
 void followQrLook(QWidget* page, std::function<void()> again) {
   new LookFollower(page, std::move(again));
+}
+
+QPushButton* addQrTabAddButton(QWidget* tab, const QString& objectName, const QString& icon,
+                               std::function<QString()> label, std::function<void()> again) {
+  auto* button = new QPushButton(tab);
+  button->setObjectName(objectName);
+  button->setProperty("variant", QStringLiteral("fab"));
+  const QPointer<QPushButton> held(button);
+  const auto look = [held, icon, label] {
+    if (!held) return;
+    held->setIcon(makeMaterialIcon(icon, Theme::instance().colors().onPrimaryContainer));
+    held->setToolTip(label());
+    held->setAccessibleName(held->toolTip());
+  };
+  look();
+  floatAtBottomEnd(tab, button);
+  followQrLook(tab, [look, again] {
+    look();
+    if (again) again();
+  });
+  return button;
 }
 
 QrGameStatus qrGameStatusOf(const QrGame& game) {

@@ -22,6 +22,7 @@
 #include "widgets/common/pull_to_refresh.h"
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -121,3 +122,9 @@ bool resetQrTabList(QVBoxLayout* list, bool loading, bool empty, const QString& 
 
 // Runs `again` whenever the language or the theme changes while `page` lives.
 void followQrLook(QWidget* page, std::function<void()> again);
+
+// A tab's floating add button (named `objectName`, showing `icon`, its tool tip and accessible name
+// `label()`), floating at the tab's bottom end; when the language or the theme changes, its look
+// follows and then `again` runs (the tab's own rebuild).
+QPushButton* addQrTabAddButton(QWidget* tab, const QString& objectName, const QString& icon,
+                               std::function<QString()> label, std::function<void()> again);

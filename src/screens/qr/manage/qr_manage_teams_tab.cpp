@@ -82,21 +82,9 @@ QrManageTeamsTab::QrManageTeamsTab(QrGamesProvider* games, qint64 gameId,
   _list = addQrTabList(this, layout, QMargins(16, 8, 16, 88), [this]() -> QCoro::Task<void> {
     if (_teamMode()) co_await load();
   });
-  _add = new QPushButton(this);
-  _add->setObjectName(QStringLiteral("addTeamButton"));
-  _add->setProperty("variant", QStringLiteral("fab"));
-  _add->setIcon(
-      makeMaterialIcon(QStringLiteral("group_add"), Theme::instance().colors().onPrimaryContainer));
-  _add->setToolTip(tr2("Přidat tým", "Add team"));
-  _add->setAccessibleName(_add->toolTip());
-  floatAtBottomEnd(this, _add);
-  followQrLook(this, [this] {
-    _add->setIcon(makeMaterialIcon(QStringLiteral("group_add"),
-                                   Theme::instance().colors().onPrimaryContainer));
-    _add->setToolTip(tr2("Přidat tým", "Add team"));
-    _add->setAccessibleName(_add->toolTip());
-    _rebuild();
-  });
+  _add = addQrTabAddButton(
+      this, QStringLiteral("addTeamButton"), QStringLiteral("group_add"),
+      [] { return tr2("Přidat tým", "Add team"); }, [this] { _rebuild(); });
   connect(_add, &QPushButton::clicked, this, [this] {
     spawn(showNewTeamDialog(), QStringLiteral("QrManageTeamsTab.showNewTeamDialog"));
   });
@@ -179,7 +167,7 @@ QWidget* QrManageTeamsTab::_row(const QrTeam& team) {
   avatar->setFont(letter);
   avatar->setStyleSheet(
       QStringLiteral("QLabel#teamAvatar { background: %1; color: white; border-radius: 20px; }")
-          .arg(qrTeamColor(team.sColor).name()));
+          .arg(Theme::css(qrTeamColor(team.sColor))));
   line->addWidget(avatar);
   auto* texts = new QVBoxLayout;
   auto* title = new QLabel(team.sName);

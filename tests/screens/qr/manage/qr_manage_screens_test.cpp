@@ -585,15 +585,20 @@ TEST(QrTeamColors, ThePaletteAndHowAColourIsRead) {
   struct Case {
     const char* text;
     const char* color;
+    int alpha = 255;
   };
-  const Case cases[] = {{"#E53935", "#e53935"}, {"E53935", "#e53935"}, {"#80E53935", "#e53935"},
-                        {"red", "#9e9e9e"},     {"", "#9e9e9e"},       {"#E53", "#ee5533"},
-                        {"##1E88E5", "#1e88e5"}};
+  // The teams tab and the scoreboard read alike: eight digits keep their alpha, other lengths
+  // are the view's fallback.
+  const Case cases[] = {
+      {"#E53935", "#e53935"},   {"E53935", "#e53935"}, {"#80E53935", "#e53935", 0x80},
+      {"red", "#9e9e9e"},       {"", "#9e9e9e"},       {"#E53", "#ee5533"},
+      {"##1E88E5", "#9e9e9e"},  {"#1234", "#9e9e9e"},  {"#12345", "#9e9e9e"},
+      {"#123456789", "#9e9e9e"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const QColor color = qrTeamColor(QString::fromLatin1(c.text));
     EXPECT_EQ(color.name(), QString::fromLatin1(c.color));
-    EXPECT_EQ(color.alpha(), 255);
+    EXPECT_EQ(color.alpha(), c.alpha);
   }
 }
 
