@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -164,6 +165,38 @@ class WheelNeedsFocus : public QObject {
   }
 };
 
+// A drop-down menu opens inside the window of the button it drops from: the toolkit keeps it on
+// the screen only, so the "⋮" at a narrow window's right edge opened past the window's side.
+class MenuInsideWindow : public QObject {
+ public:
+  static MenuInsideWindow& instance() {
+    static MenuInsideWindow keeper;
+    return keeper;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* menu = qobject_cast<QMenu*>(watched);
+    QWidget* anchor = menu ? menu->parentWidget() : nullptr;
+    // A submenu places itself beside its parent menu.
+    if (!anchor || qobject_cast<QMenu*>(anchor)) return false;
+    const QWidget* window = anchor->window();
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QRect placed = menu->geometry();
+    if (placed.width() > inside.width() || placed.height() > inside.height()) return false;
+    if (placed.right() > inside.right()) placed.moveRight(inside.right());
+    if (placed.left() < inside.left()) placed.moveLeft(inside.left());
+    if (placed.bottom() > inside.bottom()) {
+      // Up from the button when there is no room below it.
+      const int above = anchor->mapToGlobal(QPoint(0, 0)).y() - placed.height();
+      placed.moveTop(above >= inside.top() ? above : inside.bottom() - placed.height() + 1);
+    }
+    if (placed.topLeft() != menu->pos()) menu->move(placed.topLeft());
+    return false;
+  }
+};
+
 }  // namespace
 
 bool AppStyle::isValueField(const QWidget* widget) {
@@ -190,6 +223,7 @@ void AppStyle::polish(QWidget* widget) {
     button->installEventFilter(&RadiusFitWatcher::instance());
     RadiusFitWatcher::instance().update(button, false);
   }
+  if (qobject_cast<QMenu*>(widget)) widget->installEventFilter(&MenuInsideWindow::instance());
   if (isValueField(widget)) {
     // A field that took the focus from the wheel would take the next steps too.
     if (widget->focusPolicy() == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);
@@ -201,6 +235,7 @@ void AppStyle::unpolish(QWidget* widget) {
   if (qobject_cast<QAbstractButton*>(widget))
     widget->removeEventFilter(&RadiusFitWatcher::instance());
   if (isValueField(widget)) widget->removeEventFilter(&WheelNeedsFocus::instance());
+  if (qobject_cast<QMenu*>(widget)) widget->removeEventFilter(&MenuInsideWindow::instance());
   QProxyStyle::unpolish(widget);
 }
 

@@ -2,7 +2,8 @@
 // The application's widget style: Fusion, with the tick boxes and radio buttons drawn in the
 // scheme's colours. Fusion outlines them from the window colour, which all but vanishes on a dark
 // surface, and the style sheet cannot draw a tick without an image per scheme. It also keeps the
-// wheel from changing a value field the pointer only passes over.
+// wheel from changing a value field the pointer only passes over, and a drop-down menu inside the
+// window of its button.
 
 #include <QProxyStyle>
 
