@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http/http_types.h"
+#include "services/sync/sync_service.h"
 
 using http::FailureKind;
 
@@ -119,4 +120,13 @@ TEST(DescribeErrorForUser, KeepsTheReasonAndTheServerTextWithoutTheRequestLine) 
   }
   EXPECT_EQ(describeErrorForUser(std::runtime_error("Unexpected response: 204")),
             QStringLiteral("Unexpected response: 204"));
+}
+
+// A sign-out in the middle of a sync run ends it; what the pending page and the snack bar then
+// show reads in Czech like every other failure, not in the run's own English.
+TEST(DescribeErrorForUser, ASyncRunEndedByTheSignOutReadsInCzech) {
+  EXPECT_EQ(describeErrorForUser(std::make_exception_ptr(SyncSessionEnded())),
+            QStringLiteral("Synchronizace skončila: uživatel byl odhlášen"));
+  EXPECT_EQ(describeError(std::make_exception_ptr(SyncSessionEnded())),
+            QStringLiteral("Synchronizace skončila: uživatel byl odhlášen"));
 }

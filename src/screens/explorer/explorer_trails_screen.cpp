@@ -81,6 +81,8 @@ ExplorerTrailsScreen::ExplorerTrailsScreen(Services services, QWidget* parent)
 void ExplorerTrailsScreen::_sync() {
   _title->setText(
       AppLocalizations::pair(QStringLiteral("Záznamy tras"), QStringLiteral("Trail Records")));
+  // The switch says what it turns on: the recording of the trail while the map tracks.
+  _recording->setText(AppLocalizations::pair(QStringLiteral("Nahrávat"), QStringLiteral("Record")));
   _recording->setAccessibleName(_title->text());
   _recording->setChecked(_services.explorer && _services.explorer->trailEnabled());
 }

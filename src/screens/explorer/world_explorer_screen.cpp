@@ -540,15 +540,21 @@ QCoro::Task<void> WorldExplorerScreen::updateLocationLabel(geo::LatLng point, do
                    QString::fromStdString(it.value().get<std::string>()));
   const std::optional<QString> place = explorerPlaceName(names, zoom);
   if (!place) co_return;
-  QString label = *place;
+  _placeName = *place;
+  refreshStatsBar();
+}
+
+std::optional<QString> WorldExplorerScreen::locationLabel() const {
+  if (!_placeName) return std::nullopt;
+  // The region's share is read at each showing: it may arrive (the open's sync) after the place.
+  QString label = *_placeName;
   for (const RegionShare& region : _services.regionProgress()) {
-    if (region.name.compare(*place, Qt::CaseInsensitive) == 0) {
+    if (region.name.compare(*_placeName, Qt::CaseInsensitive) == 0) {
       label += QStringLiteral(" · %1 %").arg(qint64(std::llround(region.percent)));
       break;
     }
   }
-  _locationLabel = label;
-  refreshStatsBar();
+  return label;
 }
 
 QCoro::Task<void> WorldExplorerScreen::labelAfterRest(quint64 run, geo::LatLng point, double zoom) {
@@ -1083,7 +1089,7 @@ void WorldExplorerScreen::refreshBanners() {
 void WorldExplorerScreen::refreshStatsBar() {
   QPointer<WorldExplorerScreen> self(this);
   _statsBar->setData(explorerStatsBarData(
-      _explorer, _locationLabel, _statsBarExpanded,
+      _explorer, locationLabel(), _statsBarExpanded,
       [self] {
         if (self) self->_services.push(QStringLiteral("/home/games/explorer/stats"));
       },

@@ -133,7 +133,7 @@ class WorldExplorerScreen : public QWidget {
   QProgressBar* radarProgress() const { return _radarBusy; }
   QString radarLabel() const;
 
-  std::optional<QString> locationLabel() const { return _locationLabel; }
+  std::optional<QString> locationLabel() const;
   bool followPosition() const { return _followPosition; }
   MapRotationMode rotationMode() const { return _rotationMode; }
   double mapRotation() const { return _mapRotation; }
@@ -247,7 +247,8 @@ class WorldExplorerScreen : public QWidget {
   bool _showBackgroundGpsWarning = false;
   bool _peerBannerDismissed = false;
   bool _statsBarExpanded = true;
-  std::optional<QString> _locationLabel;
+  // The place the map's middle lies in, as the reverse lookup named it.
+  std::optional<QString> _placeName;
   std::unique_ptr<http::HttpClient> _geocoder;
   quint64 _labelRun = 0;
 

@@ -104,12 +104,12 @@ NoiseMeterScreen::NoiseMeterScreen(NoiseMeterProvider* meter,
   layout->addWidget(_bodies, 1);
 
   connect(_meter, &ChangeNotifier::changed, this, [this] { _refresh(); });
-  connect(_meter, &NoiseMeterProvider::startFailed, this, [this](const QString& reason) {
-    showSnackBar(this,
-                 noiseScreenText("Mikrofon se nepodařilo spustit: %1",
-                                 "The microphone could not be started: %1")
-                     .arg(reason),
-                 SnackBarVariant::Error);
+  // The device's own reason is in the log, in the module's words; the user is told in theirs.
+  connect(_meter, &NoiseMeterProvider::startFailed, this, [this](const QString&) {
+    _startFailure = showSnackBar(
+        this,
+        noiseScreenText("Mikrofon se nepodařilo spustit", "The microphone could not be started"),
+        SnackBarVariant::Error);
   });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _retranslate(); });
   _retranslate();
@@ -121,6 +121,11 @@ NoiseMeterScreen::NoiseMeterScreen(NoiseMeterProvider* meter,
 }
 
 NoiseMeterScreen::~NoiseMeterScreen() {
+  // The message is of this page's microphone: it does not stay over the page shown next.
+  if (auto* host =
+          _startFailure ? qobject_cast<SnackBarHost*>(_startFailure->parentWidget()) : nullptr;
+      host && host->current() == _startFailure)
+    host->hideCurrent();
   if (_meter) {
     disconnect(_meter, nullptr, this, nullptr);
     _meter->stop();

@@ -3,8 +3,9 @@
 // history, the spectrum bars or the waterfall, as the mode selector chooses, with the start and
 // stop button. Everything it shows belongs to NoiseMeterProvider; the screen starts measuring after
 // its first frame and stops when it closes. A refused microphone permission shows only a view that
-// asks for it again, and a start that fails tells the user why.
+// asks for it again, and a start that fails says so (the reason goes to the log).
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class SnackBar;
 class SpectrumBars;
 class VuMeterPainter;
 class WaterfallPainter;
@@ -59,6 +61,8 @@ class NoiseMeterScreen : public QWidget {
   std::function<std::unique_ptr<FrameTicker>()> _tickers;
   QLabel* _title = nullptr;
   QStackedWidget* _bodies = nullptr;
+  // The failed start's message while it shows.
+  QPointer<SnackBar> _startFailure;
   QWidget* _permissionView = nullptr;
   QLabel* _micOff = nullptr;
   QLabel* _permissionText = nullptr;

@@ -160,6 +160,7 @@ MultiplayerGameScreen::MultiplayerGameScreen(Services services, GameSession sess
   config.actions = {_refreshButton, _menuButton};
   config.landscapeActions = {_panelMenuButton};
   config.landscapeBarButtons = {_landscapeRefresh, _chatButton};
+  config.panelLeavesOutGameTab = true;
   _scaffold = new ArcadeGameScaffold(std::move(config), this);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);

@@ -45,6 +45,7 @@
 #include "services/auth/auth_service.h"
 #include "services/auth/data_owners.h"
 #include "services/sync/single_flight.h"
+#include "utils/error_utils.h"
 #include "utils/json.h"
 
 class ApiService;
@@ -75,10 +76,15 @@ struct SyncResult {
   }
 };
 
-// The session a sync run started in has ended: the run stops, nothing more is sent.
-class SyncSessionEnded : public std::runtime_error {
+// The session a sync run started in has ended: the run stops, nothing more is sent. It reads, as
+// every failure the user is shown, in Czech.
+class SyncSessionEnded : public std::runtime_error, public DescribedFailure {
  public:
   SyncSessionEnded() : std::runtime_error("the session that started this sync run has ended") {}
+  QString describe() const override {
+    return QStringLiteral("Synchronizace skončila: uživatel byl odhlášen");
+  }
+  QString stackText() const override { return {}; }
 };
 
 class SyncService {

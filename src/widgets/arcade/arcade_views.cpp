@@ -1130,9 +1130,7 @@ void ArcadeGameScaffold::setZoomScale(double scale) {
 }
 
 int ArcadeGameScaffold::_firstPanelTab() const {
-  // The game's own tab has nothing to show in the panel beside the game, unless its place there
-  // holds the rules.
-  return _config.rulesContent || _config.tabs.size() < 2 ? 0 : 1;
+  return _config.panelLeavesOutGameTab && _config.tabs.size() >= 2 ? 1 : 0;
 }
 
 QStringList ArcadeGameScaffold::panelTabLabels() const {

@@ -261,6 +261,10 @@ class ArcadeGameScaffold : public QWidget {
     // Small buttons of the landscape bar, before the panel's (empty: none).
     QList<QWidget*> landscapeBarButtons;
     QWidget* rulesContent = nullptr;
+    // The landscape panel leaves the game's own tab out: a board that stands beside the panel
+    // while its rules and chat are tabs of their own. A game's tab is kept otherwise, rules or
+    // none.
+    bool panelLeavesOutGameTab = false;
     bool allowLandscapeZoom = false;
     // The plain page: the app bar, the tabs and the selected tab in every orientation.
     bool portraitOnly = false;

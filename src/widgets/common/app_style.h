@@ -1,7 +1,9 @@
 #pragma once
 // The application's widget style: Fusion, with the tick boxes and radio buttons drawn in the
 // scheme's colours. Fusion outlines them from the window colour, which all but vanishes on a dark
-// surface, and the style sheet cannot draw a tick without an image per scheme.
+// surface, and the style sheet cannot draw a tick without an image per scheme. It also keeps the
+// wheel from changing a value field the pointer only passes over, and a drop-down menu inside the
+// window of its button.
 
 #include <QProxyStyle>
 
@@ -22,6 +24,10 @@ class AppStyle : public QProxyStyle {
   void unpolish(QWidget* widget) override;
   using QProxyStyle::polish;
   using QProxyStyle::unpolish;
+
+  // A field whose value the wheel steps (a choice, a number, a date, a slider; not a scroll bar):
+  // polished, it takes the wheel only while it has the focus, and the page scrolls otherwise.
+  static bool isValueField(const QWidget* widget);
 
   // The `radiusFit` a button of the given kind (`variant`, tool button or push button) and size
   // takes: 0 when its kind's rounding fits.

@@ -215,6 +215,32 @@ TEST(QtPosition, ALogOfGgaLinesAloneGivesFixesWithTheirAccuracy) {
   source->stopStream();
 }
 
+TEST(QtPosition, ALogOfGgaLinesAloneGoesOnIntoTheNextDayPastMidnight) {
+  const double lat = 49.3394, lon = 17.9967;
+  const double metre = 1 / 111195.0;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("gga-midnight.nmea"));
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write(nmeaGgaOnly("235959.00", lat, lon, "0.9"));  // the lead-in
+  log.write(nmeaGgaOnly("235959.50", lat, lon, "0.9"));
+  log.write(nmeaGgaOnly("000001.50", lat + 10 * metre, lon, "0.9"));
+  log.close();
+
+  std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
+  QList<PositionFix> fixes;
+  QObject::connect(source.get(), &PositionSource::fix,
+                   [&fixes](const PositionFix& fix) { fixes << fix; });
+  ASSERT_TRUE(source->startStream(0));
+  ASSERT_TRUE(
+      waitUntil([&fixes] { return !fixes.isEmpty() && fixes.last().latitude > 49.33945; }, 10000));
+  const PositionFix& first = fixes.first();
+  const PositionFix& last = fixes.last();
+  // The replay keeps the log's spacing over midnight: two seconds, not a day back.
+  EXPECT_EQ(first.time.msecsTo(last.time), 2000);
+  source->stopStream();
+}
+
 TEST(QtPosition, ASentenceWithoutAFixMakesNoFix) {
   // A GGA-only log, then one with RMC too: between fixes on the route the receiver lost its fix
   // and wrote a position 2.2 km off (GGA quality 0, RMC status V).

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -469,6 +470,24 @@ TEST(ExplorerPlaceName, ZoomChoosesTheAddressKeys) {
       {&cityOnly, 3, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(explorerPlaceName(*c.address, c.zoom), c.name) << c.zoom;
+}
+
+TEST_F(ExplorerScreenTest, ARegionShareThatArrivesAfterThePlaceReachesTheBar) {
+  openStarted();
+  ASSERT_TRUE(waitFor([&] { return screen->locationLabel().has_value(); }));
+  const QString place = *screen->locationLabel();
+  const auto barShows = [&](const QString& text) {
+    for (const QLabel* label : screen->statsBar()->findChildren<QLabel*>())
+      if (label->text().contains(text)) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitFor([&] { return barShows(place); }));
+  // The open's sync brings the regions' shares later than the place's name.
+  regions = {{place, 40.2}};
+  explorer->notifyListeners();
+  const QString withShare = place + QStringLiteral(" · 40 %");
+  EXPECT_EQ(screen->locationLabel(), withShare);
+  EXPECT_TRUE(waitFor([&] { return barShows(withShare); }));
 }
 
 TEST_F(ExplorerScreenTest, LabelWaitsForTheCameraToRestAndKeepsItsTextOnAFailure) {

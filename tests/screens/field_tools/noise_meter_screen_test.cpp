@@ -139,7 +139,7 @@ TEST_F(NoiseMeterScreenTest, TheSpectrumTickerRunsOnlyWhileItsViewExists) {
   EXPECT_TRUE(tickers[0].isNull());
 }
 
-TEST_F(NoiseMeterScreenTest, AFailedStartSaysWhyAndStaysStopped) {
+TEST_F(NoiseMeterScreenTest, AFailedStartSaysSoInTheUsersWordsAndStaysStopped) {
   mic->startFailure = QStringLiteral("no microphone");
   open();
   firstFrame();
@@ -147,14 +147,37 @@ TEST_F(NoiseMeterScreenTest, AFailedStartSaysWhyAndStaysStopped) {
   EXPECT_EQ(screen->startStopButton()->text(), QStringLiteral("Start"));
   SnackBar* bar = SnackBarHost::of(screen)->current();
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->text(), QStringLiteral("The microphone could not be started: no microphone"));
+  // The device's reason is its module's English: it goes to the log, not into the sentence.
+  EXPECT_EQ(bar->text(), QStringLiteral("The microphone could not be started"));
   // Pressing Start again says so again instead of doing nothing.
   SnackBarHost::of(screen)->hideCurrent();
+  AppLocalizations::setLocale(QStringLiteral("cs"));
   screen->startStopButton()->click();
   ASSERT_NE(SnackBarHost::of(screen)->current(), nullptr);
+  EXPECT_EQ(SnackBarHost::of(screen)->current()->text(),
+            QStringLiteral("Mikrofon se nepodařilo spustit"));
   mic->startFailure.clear();
   screen->startStopButton()->click();
   EXPECT_TRUE(meter.isRecording());
+}
+
+TEST_F(NoiseMeterScreenTest, AFailedStartsMessageLeavesWithThePage) {
+  mic->startFailure = QStringLiteral("no microphone");
+  QWidget window;
+  window.resize(480, 900);
+  screen = new NoiseMeterScreen(&meter, {}, &window);
+  window.show();
+  firstFrame();
+  SnackBarHost* host = SnackBarHost::of(&window);
+  ASSERT_NE(host->current(), nullptr);
+  delete screen.data();
+  EXPECT_EQ(host->current(), nullptr) << "the red message stayed over the next page";
+  // Another page's message is not this page's to hide.
+  screen = new NoiseMeterScreen(&meter, {}, &window);
+  showSnackBar(&window, QStringLiteral("Uloženo"), SnackBarVariant::Success);
+  delete screen.data();
+  ASSERT_NE(host->current(), nullptr);
+  EXPECT_EQ(host->current()->text(), QStringLiteral("Uloženo"));
 }
 
 }  // namespace

@@ -260,6 +260,25 @@ TEST_F(ArcadeGamePageTest, TheLandscapeBarShowsTheStatusAndTheOpenPanelStaysWhil
   frame->closePanel();
 }
 
+TEST_F(ArcadeGamePageTest, AGameWithoutRulesKeepsItsTabInTheLandscapePanel) {
+  auto plugin = std::make_unique<CounterGamePlugin>();
+  plugin->help = std::nullopt;
+  auto* page = new ArcadeGamePage(std::move(plugin), scores.get());
+  navigator->push(page, QStringLiteral("/home/games/counter"));
+  navigator->resize(1200, 600);
+  QCoreApplication::processEvents();
+  ArcadeGameScaffold* frame = page->scaffold();
+  ASSERT_TRUE(frame->isLandscape());
+  EXPECT_EQ(frame->panelTabLabels(),
+            (QStringList{QStringLiteral("Hra"), QStringLiteral("Moje výsledky"),
+                         QStringLiteral("Žebříček")}));
+  // Opened from the game's tab, the panel stays on it; the game itself stands beside the panel.
+  frame->openPanelAtTab(0);
+  EXPECT_EQ(frame->currentIndex(), 0);
+  EXPECT_EQ(frame->panelContentIndex(), -1);
+  frame->closePanel();
+}
+
 TEST_F(ArcadeGamePageTest, AWideWindowIsLandscape) {
   CounterGamePlugin* game = nullptr;
   ArcadeGamePage* page = open(game);

@@ -15,7 +15,7 @@ class CounterGamePlugin : public ArcadeGamePlugin {
       : _moments(saveMoments) {}
 
   QString resultGameId() const override { return QStringLiteral("counter"); }
-  std::optional<QString> helpId() const override { return QStringLiteral("lights_out"); }
+  std::optional<QString> helpId() const override { return help; }
   QString title() const override { return QStringLiteral("Počítadlo"); }
   QString icon() const override { return QStringLiteral("add"); }
   QColor color() const override { return QColor(Qt::darkGreen); }
@@ -27,6 +27,8 @@ class CounterGamePlugin : public ArcadeGamePlugin {
   }
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return _moments; }
+  // The rules it shows (none: a game without rules, as some are).
+  std::optional<QString> help = QStringLiteral("lights_out");
   bool allowLandscapeZoom() const override { return true; }
   QWidget* view() override {
     if (!_view) _view = new QLabel(QStringLiteral("board"));

@@ -24,6 +24,8 @@
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
+#include "support/user_wheel.h"
+#include "widgets/common/app_style.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/settings/settings_adaptive_layout.h"
@@ -259,6 +261,33 @@ TEST_F(SettingsScreenTest, AYearChangeStoresSyncsAndSaysSo) {
     EXPECT_EQ(settingsYearChangedMessage(first), ending[1]);
   }
   AppLocalizations::setLocale(QStringLiteral("cs"));
+}
+
+TEST_F(SettingsScreenTest, TheWheelOverAnUnfocusedFieldChangesNothing) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  // Portrait: every section one below the other on one scrolling page.
+  app.window->resize(480, 800);
+  QApplication::processEvents();
+  const int syncsBefore = sync()->requestCount();
+  const int yearBefore = app.preferences->values().value(QStringLiteral("selected_year")).toInt();
+  int fields = 0;
+  for (QWidget* field : screen->findChildren<QWidget*>()) {
+    if (!AppStyle::isValueField(field) || !field->isVisibleTo(screen)) continue;
+    ++fields;
+    auto* combo = qobject_cast<QComboBox*>(field);
+    const int indexBefore = combo ? combo->currentIndex() : -1;
+    for (const int notch : {-120, 120, 120}) testing_support::userWheel(field, notch);
+    if (combo) {
+      EXPECT_EQ(combo->currentIndex(), indexBefore) << field->objectName().toStdString();
+    }
+    EXPECT_FALSE(field->hasFocus()) << field->objectName().toStdString();
+  }
+  EXPECT_GE(fields, 2) << "the year and the language choices";
+  QApplication::processEvents();
+  EXPECT_EQ(sync()->requestCount(), syncsBefore);
+  EXPECT_EQ(app.preferences->values().value(QStringLiteral("selected_year")).toInt(), yearBefore);
+  EXPECT_FALSE(snackText().startsWith(QStringLiteral("Rok změněn")));
 }
 
 TEST_F(SettingsScreenTest, TheEmailSwitchSendsOnlyItsChangeAndShowsTheHeldValueOnFailure) {

@@ -37,7 +37,7 @@ PositionReader::Fix toFix(const QGeoPositionInfo& info) {
 // A log replayed in real time. Qt's replay takes only fixes with a date, and GGA sentences carry
 // the time of day alone: a log of GGA lines without RMC would give no fix at all. Such a fix takes
 // the date of the last sentence that had one, before the first the log's first date, and in a log
-// without any today's (UTC).
+// without any today's (UTC); a time of day that goes back past midnight moves that date on a day.
 class NmeaLogSource : public QNmeaPositionInfoSource {
  public:
   explicit NmeaLogSource(const QString& path) : QNmeaPositionInfoSource(SimulationMode) {
@@ -55,7 +55,13 @@ class NmeaLogSource : public QNmeaPositionInfoSource {
     const QDateTime stamp = info->timestamp();
     if (stamp.date().isValid()) {
       _date = stamp.date();
+      _lastTime = stamp.time();
     } else if (stamp.time().isValid()) {
+      // A time of day far before the last one is the next day's: the log went past midnight.
+      constexpr int kHalfDaySeconds = 12 * 60 * 60;
+      if (_lastTime.isValid() && stamp.time().secsTo(_lastTime) > kHalfDaySeconds)
+        _date = _date.addDays(1);
+      _lastTime = stamp.time();
       info->setTimestamp(QDateTime(_date, stamp.time(), Qt::UTC));
     }
     return true;
@@ -92,6 +98,7 @@ class NmeaLogSource : public QNmeaPositionInfoSource {
   }
 
   QDate _date;
+  QTime _lastTime;
 };
 
 QString positionErrorText(QGeoPositionInfoSource::Error error) {
