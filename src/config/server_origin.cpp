@@ -19,3 +19,20 @@ QString serverOriginKey(const QString& baseUrl) {
   return scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded).toLower() +
          QStringLiteral(":") + QString::number(url.port(defaultPort)) + path;
 }
+
+QString serverDisplayName(const QString& url) {
+  const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+  if (!parsed.isValid()) return url;
+  if (parsed.host().isEmpty()) return {};
+  const QString scheme = parsed.scheme().toLower();
+  const int defaultPort = scheme == QLatin1String("https")  ? 443
+                          : scheme == QLatin1String("http") ? 80
+                                                            : -1;
+  QString text = parsed.host().toLower();
+  if (!scheme.isEmpty()) text = scheme + QStringLiteral("://") + text;
+  if (parsed.port() != -1 && parsed.port() != defaultPort)
+    text += u':' + QString::number(parsed.port());
+  QString path = parsed.path();
+  while (path.endsWith(u'/')) path.chop(1);
+  return text + path;
+}

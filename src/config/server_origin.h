@@ -10,3 +10,9 @@
 // given), then the path without trailing slashes. A text that is not an http(s) URL with a host
 // is answered trimmed, as it is, so it still differs from every real server.
 QString serverOriginKey(const QString& baseUrl);
+
+// How a server is named to the user: scheme, host, the port unless it is the scheme's default, and
+// the path prefix, so that two servers serverOriginKey tells apart are never named alike (two camp
+// servers on one machine differ by their ports). A text that does not parse as a URL is answered
+// as it is; a URL without a host gives the empty text.
+QString serverDisplayName(const QString& url);

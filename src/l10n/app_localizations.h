@@ -107,6 +107,9 @@ class AppLocalizations {
   virtual QString pendingChangesStopwatchSummary(int n) const = 0;
   // "Máte <n> nevysynchronizovaných změn, které budou ztraceny." (one change in the singular).
   virtual QString unsyncedChangesLost(int n) const = 0;
+  // "Smazány budou <n> uložené hry." and "... neodeslaná hlášení chyb." (the plural form of n).
+  virtual QString savedGamesLost(int n) const = 0;
+  virtual QString errorReportsLost(int n) const = 0;
   virtual QString qrGameScoreMembers(int n) const = 0;
   virtual QString qrGamePendingBanner(int n) const = 0;
   virtual QString qrGameSyncSuccess(int n) const = 0;
@@ -164,6 +167,8 @@ class AppLocalizationsCs final : public AppLocalizations {
   QString pendingChangesArcadeSummary(int n) const override;
   QString pendingChangesStopwatchSummary(int n) const override;
   QString unsyncedChangesLost(int n) const override;
+  QString savedGamesLost(int n) const override;
+  QString errorReportsLost(int n) const override;
   QString qrGameScoreMembers(int n) const override;
   QString qrGamePendingBanner(int n) const override;
   QString qrGameSyncSuccess(int n) const override;
@@ -208,6 +213,8 @@ class AppLocalizationsEn final : public AppLocalizations {
   QString pendingChangesArcadeSummary(int n) const override;
   QString pendingChangesStopwatchSummary(int n) const override;
   QString unsyncedChangesLost(int n) const override;
+  QString savedGamesLost(int n) const override;
+  QString errorReportsLost(int n) const override;
   QString qrGameScoreMembers(int n) const override;
   QString qrGamePendingBanner(int n) const override;
   QString qrGameSyncSuccess(int n) const override;

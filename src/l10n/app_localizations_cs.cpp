@@ -70,6 +70,23 @@ QString AppLocalizationsCs::unsyncedChangesLost(int n) const {
          plural(n, QStringLiteral(" nevysynchronizovanou změnu, která bude ztracena."), many, many);
 }
 
+QString AppLocalizationsCs::savedGamesLost(int n) const {
+  return plural(n, QStringLiteral("Smazána bude "), QStringLiteral("Smazány budou "),
+                QStringLiteral("Smazáno bude ")) +
+         csNumber(n) +
+         plural(n, QStringLiteral(" uložená hra."), QStringLiteral(" uložené hry."),
+                QStringLiteral(" uložených her."));
+}
+
+QString AppLocalizationsCs::errorReportsLost(int n) const {
+  return plural(n, QStringLiteral("Smazáno bude "), QStringLiteral("Smazána budou "),
+                QStringLiteral("Smazáno bude ")) +
+         csNumber(n) +
+         plural(n, QStringLiteral(" neodeslané hlášení chyby."),
+                QStringLiteral(" neodeslaná hlášení chyb."),
+                QStringLiteral(" neodeslaných hlášení chyb."));
+}
+
 QString AppLocalizationsCs::qrGameScoreMembers(int n) const {
   return csNumber(n) +
          plural(n, QStringLiteral(" člen"), QStringLiteral(" členové"), QStringLiteral(" členů"));

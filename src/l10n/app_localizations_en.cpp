@@ -66,6 +66,17 @@ QString AppLocalizationsEn::unsyncedChangesLost(int n) const {
          plural(n, QStringLiteral(" unsynced change that will be lost."), many, many);
 }
 
+QString AppLocalizationsEn::savedGamesLost(int n) const {
+  const QString many = QStringLiteral(" saved games will be deleted.");
+  return enNumber(n) + plural(n, QStringLiteral(" saved game will be deleted."), many, many);
+}
+
+QString AppLocalizationsEn::errorReportsLost(int n) const {
+  const QString many = QStringLiteral(" unsent error reports will be deleted.");
+  return enNumber(n) +
+         plural(n, QStringLiteral(" unsent error report will be deleted."), many, many);
+}
+
 QString AppLocalizationsEn::qrGameScoreMembers(int n) const {
   return enNumber(n) + plural(n, QStringLiteral(" member"), QStringLiteral(" members"),
                               QStringLiteral(" members"));

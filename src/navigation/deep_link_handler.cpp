@@ -4,6 +4,7 @@
 
 #include "app_navigator.h"
 #include "config/api_config.h"
+#include "config/server_origin.h"
 #include "deep_link_controller.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth/auth_provider.h"
@@ -80,21 +81,25 @@ std::optional<QString> storedServerHost() {
 
 // The link's own question, with the changes a switch would delete named in it.
 QCoro::Task<bool> askDeepLinkServerSwitch(QPointer<AppNavigator> context, QString host,
-                                          int queued) {
+                                          AccountItemCounts queued) {
   if (!isMounted(context)) co_return false;
+  // The server the switch goes to, named as every server is named to the user.
+  const QString shown = serverDisplayName(QStringLiteral("https://") + host);
   ConfirmDialogOptions options;
   options.title =
       AppLocalizations::pair(QStringLiteral("Přepnout server?"), QStringLiteral("Switch server?"));
   options.message = settingsDataLossText(
       AppLocalizations::pair(
           QStringLiteral("Tento odkaz je pro jiný server (%1). Chcete se na něj přepnout?")
-              .arg(host),
+              .arg(shown),
           QStringLiteral("This link is for a different server (%1). Do you want to switch to it?")
-              .arg(host)),
+              .arg(shown)),
       queued);
   options.confirmLabel =
       AppLocalizations::pair(QStringLiteral("Přepnout"), QStringLiteral("Switch"));
   options.cancelLabel = AppLocalizations::pair(QStringLiteral("Zrušit"), QStringLiteral("Cancel"));
+  // It signs out and forgets this server (with what is queued): not the answer of a stray Return.
+  options.destructive = true;
   QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context.data(), std::move(options));
   const std::optional<bool> answer = co_await std::move(asking);
   co_return answer == true && isMounted(context);
@@ -103,24 +108,24 @@ QCoro::Task<bool> askDeepLinkServerSwitch(QPointer<AppNavigator> context, QStrin
 QCoro::Task<void> confirmServerSwitch(QPointer<AppNavigator> context, QString host, QString route) {
   SettingsProvider* settings = AppProviderRegistry::lookup<SettingsProvider>();
   if (!settings) co_return;
-  // The same change as the settings screen's: sign out properly first (the old server revokes its
-  // refresh token; a failed sign-out stops the switch here), then the old server's queue and cache
-  // go, so nothing of them reaches the linked server.
+  // The same change as the settings screen's, with the same rule: the old server's queue and
+  // cache go, so nothing of them reaches the linked server, then the sign-out (the old server is
+  // asked to revoke its refresh token; one that does not answer within the request's time-out
+  // is no failed sign-out, only tokens that cannot be forgotten stop the switch here).
   ServerChangeParts parts{AppProviderRegistry::lookup<AuthProvider>(), settings,
                           AppProviderRegistry::lookup<DataProvider>(),
                           AppProviderRegistry::lookup<HealthSyncProvider>(),
                           AppProviderRegistry::lookup<AuthService>()};
-  const ServerChangeConfirmation confirm = [context, host](int queued) {
+  const ServerChangeConfirmation confirm = [context, host](const AccountItemCounts& queued) {
     return askDeepLinkServerSwitch(context, host, queued);
   };
   // Remembered before the server is forgotten: the redirect that follows must find it.
   const std::function<void()> rememberRoute = [route, host] { rememberDeepLink(route, host); };
   QPointer<SettingsProvider> settingsGuard(settings);
-  QCoro::Task<bool> changing =
-      changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm, rememberRoute);
   const QPointer<QWidget> where(context.data());
   const QPointer<QWidget> elsewhere(appNavigatorKey());
-  const bool left = co_await tellServerChangeFailure(std::move(changing), where, elsewhere);
+  const bool left = co_await runServerChange(std::move(parts), ServerChangeQuestion::always,
+                                             confirm, where, elsewhere, rememberRoute);
   if (!left || !settingsGuard) co_return;
   co_await settingsGuard->setServer(QStringLiteral("https://") + host);
 }

@@ -10,11 +10,13 @@
 #include "services/storage/database_service.h"
 
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
-                                                  std::optional<DataOwner> owner) {
+                                                  std::optional<DataOwner> owner,
+                                                  bool keepCachedRecords) {
   // The files are named by the records, so their paths are read before anything goes.
   const QStringList files = data->pendingFilesOf(owner);
   // The diary boxes first: their keyring step is what can refuse, and then nothing else has gone.
-  co_await data->clearAllData(owner);
+  if (!keepCachedRecords || data->pendingChangesCount(owner) > 0)
+    co_await data->clearAllData(owner);
   // Every other subsystem's queue (each failure is logged there), then the files; a file that
   // stays is answered, not thrown: its record is gone, so it is never sent.
   account_lifecycle::clearAll(owner);
@@ -40,14 +42,22 @@ int allClearedItemsCount(const DataProvider* data, const std::optional<DataOwner
   return (data ? data->pendingChangesCount(owner) : 0) + account_lifecycle::countAll(owner);
 }
 
+AccountItemCounts allClearedItemCounts(const DataProvider* data,
+                                       const std::optional<DataOwner>& owner) {
+  AccountItemCounts counts = account_lifecycle::countKinds(owner);
+  if (data) counts.changes += data->pendingChangesCount(owner);
+  return counts;
+}
+
 QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit) {
   AccountExitResult result;
   // Nothing of the account runs on while it is counted and cleared: an open trail is finished
   // and counted, a send loop cannot take an item the clear deletes.
   co_await account_lifecycle::stopAll();
-  result.count = allClearedItemsCount(exit.data, exit.owner);
+  result.counts = allClearedItemCounts(exit.data, exit.owner);
+  result.count = result.counts.total();
   if (exit.ask) {
-    QCoro::Task<AccountExitAnswer> asking = exit.ask(result.count);
+    QCoro::Task<AccountExitAnswer> asking = exit.ask(result.counts);
     result.answer = co_await std::move(asking);
   } else {
     result.answer = AccountExitAnswer::clear;
@@ -65,7 +75,8 @@ QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit) {
       co_return result;
     }
     if (exit.data) {
-      result.failedFiles = co_await clearPreviousUserChanges(exit.data, exit.owner);
+      const bool keepCached = exit.keepsCachedRecords && exit.keepsCachedRecords(result.counts);
+      result.failedFiles = co_await clearPreviousUserChanges(exit.data, exit.owner, keepCached);
     } else {
       account_lifecycle::clearAll(exit.owner);
     }
@@ -86,8 +97,9 @@ QCoro::Task<bool> changeServerConfirmed(ServerChangeParts parts, ServerChangeQue
                                         std::function<void()> beforeForgetting) {
   AccountExit exit;
   exit.data = parts.data.data();
-  exit.ask = [question, confirm](int queued) -> QCoro::Task<AccountExitAnswer> {
-    if (question == ServerChangeQuestion::whenQueued && queued <= 0)
+  exit.ask = [question,
+              confirm](const AccountItemCounts& queued) -> QCoro::Task<AccountExitAnswer> {
+    if (question == ServerChangeQuestion::whenQueued && queued.total() <= 0)
       co_return AccountExitAnswer::clear;
     QCoro::Task<bool> asking = confirm(queued);
     const bool confirmed = co_await std::move(asking);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "models/data_owner.h"
+#include "services/auth/account_lifecycle.h"
 
 class AuthProvider;
 class AuthService;
@@ -27,8 +28,12 @@ class SettingsProvider;
 // refuses to let the queued campers' passwords go (PendingCamperPasswordsNotRemoved), it throws
 // before anything is deleted. Files that could not be deleted are answered (their records are gone
 // all the same: they must never be sent).
+// With `keepCachedRecords` the diary's records downloaded from the server (campers, events, groups,
+// the summary and the sync marks) stay: an exit that deletes none of the diary's queued items and
+// stays on the same server keeps what its next run would download again.
 QCoro::Task<QStringList> clearPreviousUserChanges(DataProvider* data,
-                                                  std::optional<DataOwner> owner = std::nullopt);
+                                                  std::optional<DataOwner> owner = std::nullopt,
+                                                  bool keepCachedRecords = false);
 // The changes waiting to be sent: the four diary queues and every other queue of the account
 // lifecycle (of `owner` alone where the items carry one), for the badges.
 int allPendingChangesCount(const DataProvider* data,
@@ -37,6 +42,9 @@ int allPendingChangesCount(const DataProvider* data,
 // changes waiting, the saved games, the error reports... The question before an exit names it.
 int allClearedItemsCount(const DataProvider* data,
                          const std::optional<DataOwner>& owner = std::nullopt);
+// The same by kind (the changes are allPendingChangesCount's), for the question's words.
+AccountItemCounts allClearedItemCounts(const DataProvider* data,
+                                       const std::optional<DataOwner>& owner = std::nullopt);
 
 // How the question before an exit was answered.
 enum class AccountExitAnswer {
@@ -44,8 +52,9 @@ enum class AccountExitAnswer {
   clear,   // the owner's items are deleted, then the exit signs out where it does
   keep,    // nothing is deleted; the exit signs out keeping the items for their owner
 };
-// The question, given how many items the clear would delete.
-using AccountExitQuestion = std::function<QCoro::Task<AccountExitAnswer>(int count)>;
+// The question, given how many items of each kind the clear would delete.
+using AccountExitQuestion =
+    std::function<QCoro::Task<AccountExitAnswer>(const AccountItemCounts& counts)>;
 
 struct AccountExit {
   DataProvider* data = nullptr;
@@ -58,11 +67,15 @@ struct AccountExit {
   std::function<QCoro::Task<void>()> signOut;
   // The sign-out of an answer `keep`; none: a keep is a cancel.
   std::function<QCoro::Task<void>()> signOutKeeping;
+  // Given what was counted, whether a clear keeps the diary's downloaded records
+  // (clearPreviousUserChanges); none: they go.
+  std::function<bool(const AccountItemCounts& counts)> keepsCachedRecords;
 };
 
 struct AccountExitResult {
   AccountExitAnswer answer = AccountExitAnswer::cancel;
   int count = 0;
+  AccountItemCounts counts;
   // The queued files that could not be deleted (their records are gone all the same).
   QStringList failedFiles;
 };
@@ -89,8 +102,8 @@ enum class ServerChangeQuestion {
   whenQueued,  // already signed out: asked only when something would be deleted
 };
 
-// The question, given the number of queued changes the change deletes; true goes on.
-using ServerChangeConfirmation = std::function<QCoro::Task<bool>(int queued)>;
+// The question, given what the change deletes; true goes on.
+using ServerChangeConfirmation = std::function<QCoro::Task<bool>(const AccountItemCounts& queued)>;
 
 // Asks (as `question` says), then: deletes every queue with its files and the cached data (a
 // clearing that fails has deleted nothing: the change stops there, still signed in with the queue

@@ -545,11 +545,12 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
     const auto* text = switchQuestion()->findChild<QLabel*>(QStringLiteral("userSwitchMessage"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains(QStringLiteral("jana"))) << text->text().toStdString();
-    for (int count = 0; count <= expected + 20; ++count) {
-      if (text->text() == dashboardUserSwitchMessage(count, QStringLiteral("jana"),
-                                                     QStringLiteral("petr"), x.url().host())) {
-        asked = count;
-      }
+    // Each kind with its own number, on the server named with its port.
+    const AccountItemCounts counted = allClearedItemCounts(data(), jana());
+    if (text->text() == dashboardUserSwitchMessage(counted, QStringLiteral("jana"),
+                                                   QStringLiteral("petr"),
+                                                   serverDisplayName(x.url().toString()))) {
+      asked = counted.total();
     }
     if (exit == Exit::switchDiscarding) answer(QStringLiteral("Smazat změny a pokračovat"));
     if (exit == Exit::switchKeeping) answer(QStringLiteral("Odhlásit se"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "providers/sync_provider.h"
 #include "registry/app_provider_registry.h"
 #include "screens/settings/settings_screen.h"
+#include "services/api/api_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "support/app_harness.h"
 #include "support/served_app.h"
@@ -86,6 +88,38 @@ class ServerOwnerFlowTest : public ::testing::Test {
       }
     }
     return nullptr;
+  }
+
+  bool dialogShows(const QString& text) const {
+    for (auto* overlay : app.window->findChildren<DialogOverlay*>()) {
+      if (overlay->isFinished()) continue;
+      for (auto* label : overlay->findChildren<QLabel*>()) {
+        if (label->text() == text) return true;
+      }
+    }
+    return false;
+  }
+
+  // The previous owner's server as the switch question names it.
+  bool switchQuestionNames(const QString& server) const {
+    for (auto* overlay : app.window->findChildren<DialogOverlay*>()) {
+      if (overlay->isFinished() || overlay->objectName() != QLatin1String("userSwitchDialog"))
+        continue;
+      for (auto* label : overlay->findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral(" na serveru ") + server + u'.')) return true;
+      }
+    }
+    return false;
+  }
+
+  // The progress of a server change, while it is open.
+  bool changeProgressShown() const {
+    for (auto* overlay : app.window->findChildren<DialogOverlay*>()) {
+      if (!overlay->isFinished() &&
+          overlay->objectName() == QLatin1String("serverChangeProgress") && overlay->isVisible())
+        return true;
+    }
+    return false;
   }
 
   bool switchQuestionShown() const {
@@ -154,8 +188,12 @@ TEST_F(ServerOwnerFlowTest, AQueueOfTheFirstServerNeverReachesTheSecondWhichever
           return server != nullptr;
         }));
         server->click();
-        // Something would be lost: the same question as the settings ask.
+        // Something would be lost: the same question as the settings ask, without the sign-out
+        // that a signed-out user is not in for.
         ASSERT_TRUE(waitUntil([&] { return dialogButton(QStringLiteral("Pokračovat")); }));
+        EXPECT_TRUE(dialogShows(QStringLiteral(
+            "Budete si muset vybrat server znovu.\n\nMáte 1 nevysynchronizovanou změnu, "
+            "která bude ztracena.")));
         EXPECT_TRUE(settings()->serverUrl().has_value());
         dialogButton(QStringLiteral("Pokračovat"))->click();
         break;
@@ -193,6 +231,61 @@ TEST_F(ServerOwnerFlowTest, AQueueOfTheFirstServerNeverReachesTheSecondWhichever
   }
 }
 
+// The old server takes the sign-out and never answers: the change shows that it works for as long
+// as it waits, and goes on when the request's time-out ends (hearing nothing from the old server is
+// no failed sign-out), the same on the settings' path and a link's.
+TEST_F(ServerOwnerFlowTest, AChangeAwayFromASilentServerShowsItWorksAndGoesOnAfterTheTimeOut) {
+  enum class Way { settings, deepLink };
+  struct Case {
+    const char* what;
+    Way way;
+    const char* confirm;
+  };
+  const Case cases[] = {{"the settings screen", Way::settings, "Pokračovat"},
+                        {"a link for another server", Way::deepLink, "Přepnout"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.preferences->values().clear();
+    app.preferences->values()[QStringLiteral("server_url")] = first.url().toString();
+    app.secure.values().clear();
+    app.start();
+    signIn();
+    app.context->api()->refreshClient().setTimeouts(std::chrono::milliseconds(1500),
+                                                    std::chrono::milliseconds(1500));
+    first.holdAnswers(QStringLiteral("/auth/logout"));
+    if (c.way == Way::settings) {
+      app.window->router()->push(QStringLiteral("/home/settings"));
+      auto* screen = app.waitForPage<SettingsScreen>();
+      ASSERT_NE(screen, nullptr);
+      QPushButton* change = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        change = screen->findChild<QPushButton*>(QStringLiteral("changeServer"));
+        return change != nullptr;
+      }));
+      change->click();
+    } else {
+      handleDeepLink(
+          QUrl(QStringLiteral("https://%1/qr/XYZ").arg(testing_support::servedOtherWebHost())));
+    }
+    const QString confirm = QString::fromUtf8(c.confirm);
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(confirm); }));
+    dialogButton(confirm)->click();
+    ASSERT_TRUE(waitUntil([&] { return first.heldCount() > 0; }));
+    EXPECT_TRUE(changeProgressShown());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return !auth()->isAuthenticated() &&
+                 settings()->serverUrl() != std::optional<QString>(first.url().toString());
+        },
+        30000));
+    EXPECT_TRUE(waitUntil([&] { return !changeProgressShown(); }));
+    first.stopHolding();
+    first.releaseHeld();
+    pendingDeepLink().reset();
+    app.stop();
+  }
+}
+
 // The stored owner is the leader's id on another server (or on this one, for comparison).
 TEST_F(ServerOwnerFlowTest, AStoredOwnerOfAnotherServerIsAUserSwitchAskedBeforeAnythingIsSent) {
   struct Case {
@@ -217,6 +310,9 @@ TEST_F(ServerOwnerFlowTest, AStoredOwnerOfAnotherServerIsAUserSwitchAskedBeforeA
     if (c.otherServer) {
       ASSERT_TRUE(waitUntil([&] { return switchQuestionShown(); }));
       EXPECT_TRUE(auth()->switchedServer());
+      // Both servers are 127.0.0.1: the port tells which one the change was queued on.
+      EXPECT_TRUE(switchQuestionNames(QStringLiteral("http://127.0.0.1:") +
+                                      QString::number(second.url().port())));
       runTask(sync()->sync(true), std::chrono::seconds(60));
       QTest::qWait(100);
       EXPECT_EQ(first.countRequests(QStringLiteral("POST"), kEventPath), 0);

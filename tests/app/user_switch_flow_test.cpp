@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include "app/app_context.h"
 #include "config/api_config.h"
 #include "devserver/dev_server.h"
+#include "models/diary/camper.h"
 #include "models/qr_game_models.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/sync_provider.h"
 #include "registry/app_provider_registry.h"
+#include "screens/auth/login_screen.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/database_service.h"
 #include "support/app_harness.h"
@@ -31,6 +35,15 @@ DialogOverlay* openSwitchDialog(AppHarness& app) {
   for (auto* overlay : app.window->findChildren<DialogOverlay*>()) {
     if (!overlay->isFinished() && overlay->objectName() == QLatin1String("userSwitchDialog"))
       return overlay;
+  }
+  return nullptr;
+}
+
+QAbstractButton* switchDialogButton(AppHarness& app, const QString& text) {
+  DialogOverlay* dialog = openSwitchDialog(app);
+  if (!dialog) return nullptr;
+  for (auto* button : dialog->findChildren<QAbstractButton*>()) {
+    if (button->text() == text) return button;
   }
   return nullptr;
 }
@@ -93,4 +106,81 @@ TEST(UserSwitchFlow, ASwitchWithNothingQueuedStillEmptiesThePreviousPlayersQrCop
   EXPECT_FALSE(database->getQrGamesLastSync());
   app.stop();
   ApiConfig::resetForTests();
+}
+
+// "Odhlásit se" keeps petr's change for him: the sign-in page that follows greets petr, the owner
+// of what is queued, not jana who just left.
+TEST(UserSwitchFlow, AKeptSwitchGreetsTheOwnerOfTheQueuedChangesOnTheSignInPage) {
+  devserver::DevServer server;
+  AppHarness app;
+  serveAppFrom(server, app);
+  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
+  app.preferences->values()[QStringLiteral("last_session_user_name")] = QStringLiteral("petr");
+  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
+  app.start();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+  DataProvider* data = app.registry->read<DataProvider>();
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Petrova"), {20}, 1)));
+
+  ASSERT_TRUE(runTask(
+      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  ASSERT_TRUE(waitUntil([&app] { return switchDialogButton(app, QStringLiteral("Odhlásit se")); }));
+  switchDialogButton(app, QStringLiteral("Odhlásit se"))->click();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login")));
+  auto* page = app.waitForPage<LoginScreen>();
+  ASSERT_NE(page, nullptr);
+  QLabel* name = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    name = page->findChild<QLabel*>(QStringLiteral("savedUserName"));
+    return name && !name->text().isEmpty();
+  }));
+  EXPECT_EQ(name->text(), QStringLiteral("petr"));
+  EXPECT_EQ(data->pendingChangesCount(), 1);
+  app.stop();
+  ApiConfig::resetForTests();
+}
+
+// With nothing of the previous user to ask about, the switch deletes nothing of the diary's
+// downloaded records of the same server (the next leader is not shown an empty dashboard until a
+// download ends, nor offline); another server's records go.
+TEST(UserSwitchFlow, ASwitchWithNothingToAskKeepsTheSameServersRecordsAndAnotherServersGo) {
+  struct Case {
+    const char* what;
+    bool otherServer;
+    bool kept;
+  };
+  const Case cases[] = {{"same server", false, true}, {"another server", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    devserver::DevServer server;
+    AppHarness app;
+    serveAppFrom(server, app);
+    app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
+    app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
+    if (c.otherServer) {
+      app.preferences->values()[QStringLiteral("last_session_origin")] =
+          QStringLiteral("http://127.0.0.1:1");
+    }
+    app.start();
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+    DatabaseService* database = app.context->database();
+    auto camper = std::make_shared<Camper>();
+    camper->nId = 5;
+    camper->sName = QStringLiteral("Ota");
+    runTask(database->saveCampers({camper}));
+    ASSERT_EQ(database->getCampers().size(), 1);
+    // The run after the switch must not replace them: its answers wait.
+    server.holdAnswers(QStringLiteral("/"));
+
+    ASSERT_TRUE(runTask(
+        app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+    ASSERT_TRUE(waitUntil([&app] { return !app.context->authProvider()->userSwitched(); }));
+    EXPECT_EQ(openSwitchDialog(app), nullptr);
+    EXPECT_EQ(database->getCampers().size(), c.kept ? 1 : 0);
+    server.releaseHeld();
+    app.stop();
+    ApiConfig::resetForTests();
+  }
 }

@@ -430,19 +430,41 @@ void AuthProvider::cancelMfa() {
   notifyListeners();
 }
 
-QCoro::Task<void> AuthProvider::logout() {
+QCoro::Task<void> AuthProvider::logout() { return _signOut(false); }
+
+QCoro::Task<void> AuthProvider::_signOut(bool keepingPreviousOwner) {
   if (_signingOut) co_return;
   QPointer<AuthProvider> self(this);
   _signingOut = true;
+  AuthService* auth = _auth;
+  const bool keeping = keepingPreviousOwner && _userSwitched;
+  const std::optional<QString> previousUserName = _previousUserName;
+  const std::optional<QString> previousUserId = _previousUserId;
+  const std::optional<QString> previousUserOrigin = _previousUserOrigin;
   try {
     // Forgotten first: a start after a sign-out that did not finish waits for the keyring. One
     // that cannot be forgotten is shown at the next start only until the keyring says no token.
     co_await _forgetRememberedAccount();
     if (!self) co_return;
-    if (_userName) co_await _auth->saveLastLoginUsername(*_userName);
-    if (!self) co_return;
-    // While a switch is unanswered what is stored is still the previous owner's: that owner stays.
-    if (!_userSwitched) co_await _saveOwner(_userId, _currentOrigin(), _userName);
+    if (keeping) {
+      // The sign-in page greets, and warns about, the owner of what stays queued.
+      if (previousUserName) {
+        co_await auth->saveLastLoginUsername(*previousUserName);
+      } else {
+        co_await auth->clearLastLoginUsername();
+      }
+      if (!self) co_return;
+      if (previousUserId) co_await auth->saveLastSessionUserId(*previousUserId);
+      if (previousUserOrigin) co_await auth->saveLastSessionOrigin(*previousUserOrigin);
+      // The owner is the previous user again, and so is the name the next question gives.
+      co_await auth->saveLastSessionUserName(previousUserName.value_or(QString()));
+    } else {
+      if (_userName) co_await auth->saveLastLoginUsername(*_userName);
+      if (!self) co_return;
+      // While a switch is unanswered what is stored is still the previous owner's: that owner
+      // stays.
+      if (!_userSwitched) co_await _saveOwner(_userId, _currentOrigin(), _userName);
+    }
     if (!self) co_return;
     co_await _api->logout();
     if (!self) co_return;
@@ -470,20 +492,7 @@ QCoro::Task<void> AuthProvider::logoutEndedSession() {
   notifyListeners();
 }
 
-QCoro::Task<void> AuthProvider::logoutAndRestorePreviousUser() {
-  QPointer<AuthProvider> self(this);
-  AuthService* auth = _auth;
-  const std::optional<QString> previousUserName = _previousUserName;
-  const std::optional<QString> previousUserId = _previousUserId;
-  const std::optional<QString> previousUserOrigin = _previousUserOrigin;
-  co_await logout();
-  if (!self) co_return;
-  if (previousUserName) co_await auth->saveLastLoginUsername(*previousUserName);
-  if (previousUserId) co_await auth->saveLastSessionUserId(*previousUserId);
-  if (previousUserOrigin) co_await auth->saveLastSessionOrigin(*previousUserOrigin);
-  // The owner is the previous user again, and so is the name the next question gives.
-  co_await auth->saveLastSessionUserName(previousUserName.value_or(QString()));
-}
+QCoro::Task<void> AuthProvider::logoutAndRestorePreviousUser() { return _signOut(true); }
 
 void AuthProvider::clearUserSwitchFlag() {
   const bool wasSwitched = _userSwitched;

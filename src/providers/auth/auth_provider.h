@@ -110,7 +110,10 @@ class AuthProvider : public ChangeNotifier {
   // kSessionEnded as the error, for the sign-in screen to say why. Signed out already (a refused
   // attempt), nothing happens, and that attempt's own error stays.
   QCoro::Task<void> logoutEndedSession();
-  // Signs out and offers the user who was signed in before the last switch at the next sign-in.
+  // Signs out and offers the user who was signed in before the last switch at the next sign-in
+  // (the owner of what stays queued; none is offered when that owner's name is unknown). All of it
+  // is stored before the signed-out state is announced, so the sign-in page that follows reads
+  // that owner, not this account.
   QCoro::Task<void> logoutAndRestorePreviousUser();
 
   // Puts an error text that has a language (secureStorageUnavailableText) into the active one;
@@ -149,6 +152,9 @@ class AuthProvider : public ChangeNotifier {
   void _forgetIdentity();
   void _clearSwitch();
   void _failLoading();
+  // logout; `keepingPreviousOwner`: the previous owner of an unanswered switch is remembered for
+  // the next sign-in and stays the stored owner.
+  QCoro::Task<void> _signOut(bool keepingPreviousOwner);
   static QString _storageFailureText(const SecureStoreError& error);
 
   AuthService* _auth;

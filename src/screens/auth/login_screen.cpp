@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "config/api_config.h"
+#include "config/server_origin.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "providers/auth/auth_provider.h"
@@ -124,6 +125,7 @@ LoginScreen::LoginScreen(AuthProvider* auth, AuthService* authService, SettingsP
   welcomeText->setAlignment(Qt::AlignCenter);
   welcome->addWidget(welcomeText);
   _savedNameLabel = new QLabel(_welcome);
+  _savedNameLabel->setObjectName(QStringLiteral("savedUserName"));
   _savedNameLabel->setTextFormat(Qt::PlainText);
   QFont nameFont = Theme::font(TextStyle::TitleLarge);
   nameFont.setBold(true);
@@ -262,9 +264,8 @@ void LoginScreen::changeEvent(QEvent* event) {
 }
 
 QString LoginScreen::serverLabel(const QString& url) {
-  const QUrl parsed(url, QUrl::StrictMode);
-  if (!parsed.isValid()) return url;
-  return parsed.host();
+  // With its scheme and port: two camp servers on one machine must not read as one.
+  return serverDisplayName(url);
 }
 
 QCoro::Task<void> LoginScreen::_loadSavedUsername() {
@@ -347,10 +348,11 @@ QCoro::Task<void> LoginScreen::_switchToFullForm() {
   dialog->addButton(QStringLiteral("Zrušit"), QStringLiteral("text"), [guard] {
     if (guard) guard->finish(false);
   });
-  QPushButton* confirm = dialog->addButton(QStringLiteral("Pokračovat"), QString(), [guard] {
+  // The prominent answer forgets the remembered user, whose changes may then be lost: marked
+  // destructive, and the focus starts on "Zrušit", so a stray Return loses nothing.
+  dialog->addButton(QStringLiteral("Pokračovat"), QStringLiteral("danger"), [guard] {
     if (guard) guard->finish(true);
   });
-  dialog->setInitialFocus(confirm);
   dialog->open();
   const std::optional<QVariant> answer = co_await dialog->result();
   if (!answer || !answer->toBool() || !isMounted(self)) co_return;
@@ -373,13 +375,12 @@ QCoro::Task<void> LoginScreen::_changeServer() {
   ServerChangeParts parts{_auth, _settings, AppProviderRegistry::lookup<DataProvider>(),
                           AppProviderRegistry::lookup<HealthSyncProvider>(), _authService};
   const QPointer<QWidget> context(this);
-  const ServerChangeConfirmation confirm = [context](int queued) {
-    return askSettingsServerChange(context, queued);
+  const ServerChangeConfirmation confirm = [context](const AccountItemCounts& queued) {
+    return askSettingsServerChange(context, queued, false);
   };
-  QCoro::Task<bool> changing =
-      changeServerConfirmed(std::move(parts), ServerChangeQuestion::whenQueued, confirm);
   const QPointer<QWidget> elsewhere(appNavigatorKey());
-  co_await tellServerChangeFailure(std::move(changing), context, elsewhere);
+  co_await runServerChange(std::move(parts), ServerChangeQuestion::whenQueued, confirm, context,
+                           elsewhere);
 }
 
 void LoginScreen::_refreshForm() {

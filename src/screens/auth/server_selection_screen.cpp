@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "config/api_config.h"
+#include "config/server_origin.h"
 #include "navigation/app_navigator.h"
 #include "platform/http/http_client.h"
 #include "providers/settings_provider.h"
@@ -196,7 +197,7 @@ ServerSelectionScreen::~ServerSelectionScreen() = default;
 
 ServerSelectionScreen::ServerEntry ServerSelectionScreen::builtInEntry() {
   const QString url = ApiConfig::defaultBaseUrl();
-  return {QStringLiteral("Orvik (") + QUrl(url).host() + u')', url};
+  return {QStringLiteral("Orvik (") + serverDisplayName(url) + u')', url};
 }
 
 std::optional<QList<ServerSelectionScreen::ServerEntry>> ServerSelectionScreen::parseServerList(

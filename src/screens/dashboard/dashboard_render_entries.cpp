@@ -5,6 +5,8 @@
 #include "screens/dashboard/dashboard_routes.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/placeholder_screen.h"
+#include "utils/spawn.h"
+#include "widgets/dashboard/dashboard_user_switch_dialog.h"
 
 QList<RenderEntry> dashboardRenderEntries() {
   return {
@@ -17,6 +19,22 @@ QList<RenderEntry> dashboardRenderEntries() {
                   {},
                   [](QWidget* page) {
                     return render_steps::focusButton(page, QStringLiteral("Čekající změny"));
+                  },
+                  RenderCoverage::sheet},
+      // The question after another user signed in, with a change, a saved game and an error
+      // report of the previous one on a server named with its port.
+      RenderEntry{QStringLiteral("dashboard-user-switch"),
+                  QStringLiteral("/home"),
+                  RenderAccount::leader,
+                  {},
+                  [](QWidget* page) {
+                    spawn(showDashboardUserSwitchPendingChangesDialog(
+                              page,
+                              AccountItemCounts{.changes = 3, .savedGames = 1, .errorReports = 1},
+                              QStringLiteral("tabornik"), QStringLiteral("vedouci"),
+                              QStringLiteral("http://127.0.0.1:8765")),
+                          QStringLiteral("dashboard-user-switch"), ErrorKind::caught);
+                    return true;
                   },
                   RenderCoverage::sheet},
   };

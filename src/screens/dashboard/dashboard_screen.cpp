@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "config/api_config.h"
+#include "config/server_origin.h"
 #include "l10n/app_localizations.h"
 #include "models/dashboard/dashboard_server_config.h"
 #include "navigation/app_navigator.h"
@@ -321,12 +322,14 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   const QString current = _auth->userName().value_or(tr2("nový uživatel", "new user"));
   // The changes are of the previous owner's server: one stored before servers were is this one.
   const QString server =
-      QUrl(_auth->previousUserOrigin().value_or(ApiConfig::currentBaseUrl())).host();
-  exit.ask = [self, previous, current, server](int count) -> QCoro::Task<AccountExitAnswer> {
-    // Nothing of the previous user waits to be sent: what else they kept (game history, saved
-    // games, explored cells, another server's cached records) is not this user's to see, and
-    // goes without a question.
-    if (count <= 0 || !self) co_return self ? AccountExitAnswer::clear : AccountExitAnswer::cancel;
+      serverDisplayName(_auth->previousUserOrigin().value_or(ApiConfig::currentBaseUrl()));
+  exit.ask = [self, previous, current,
+              server](const AccountItemCounts& count) -> QCoro::Task<AccountExitAnswer> {
+    // Nothing of the previous user waits to be sent: what else they kept (game history, explored
+    // cells, another server's cached records) is not this user's to see, and goes without a
+    // question.
+    if (count.total() <= 0 || !self)
+      co_return self ? AccountExitAnswer::clear : AccountExitAnswer::cancel;
     self->_askingUserSwitch = true;
     const std::optional<DashboardUserSwitchAction> action =
         co_await showDashboardUserSwitchPendingChangesDialog(self, count, previous, current,
@@ -341,6 +344,13 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
   };
   exit.signOutKeeping = [auth]() -> QCoro::Task<void> {
     if (auth) co_await auth->logoutAndRestorePreviousUser();
+  };
+  // With nothing to ask on the same server, the diary's downloaded records stay: they are the
+  // camp's, and the next run brings them up to date (the dashboard is not empty until then, nor
+  // offline). Another server's go.
+  const bool sameServer = !_auth->switchedServer();
+  exit.keepsCachedRecords = [sameServer](const AccountItemCounts& count) {
+    return sameServer && count.total() <= 0;
   };
   const AccountExitResult left = co_await leaveAccount(std::move(exit));
   if (left.answer == AccountExitAnswer::cancel) co_return;
@@ -441,7 +451,7 @@ QCoro::Task<void> DashboardScreen::_handleLogout() {
   // the open trail and the unsent waypoints among them.
   AccountExit exit;
   exit.data = registry->read<DataProvider>();
-  exit.ask = [self](int count) -> QCoro::Task<AccountExitAnswer> {
+  exit.ask = [self](const AccountItemCounts& count) -> QCoro::Task<AccountExitAnswer> {
     if (!self) co_return AccountExitAnswer::cancel;
     const std::optional<bool> confirmed =
         co_await showDashboardLogoutConfirmationDialog(self, count);

@@ -313,7 +313,7 @@ QCoro::Task<void> SettingsScreen::_clearLocalData() {
   // gone (or the question was declined).
   AccountExit exit;
   exit.data = registry->read<DataProvider>();
-  exit.ask = [self](int count) -> QCoro::Task<AccountExitAnswer> {
+  exit.ask = [self](const AccountItemCounts& count) -> QCoro::Task<AccountExitAnswer> {
     if (!self) co_return AccountExitAnswer::cancel;
     const QString text = settingsDataLossText(
         tr2("Všechna lokální data budou smazána a znovu stažena ze serveru.",
@@ -362,13 +362,12 @@ QCoro::Task<void> SettingsScreen::_changeServer() {
                           registry->read<DataProvider>(), registry->read<HealthSyncProvider>(),
                           registry->read<AuthService>()};
   const QPointer<QWidget> context(this);
-  const ServerChangeConfirmation confirm = [context](int queued) {
+  const ServerChangeConfirmation confirm = [context](const AccountItemCounts& queued) {
     return askSettingsServerChange(context, queued);
   };
-  QCoro::Task<bool> changing =
-      changeServerConfirmed(std::move(parts), ServerChangeQuestion::always, confirm);
   const QPointer<QWidget> elsewhere(appNavigatorKey());
-  co_await tellServerChangeFailure(std::move(changing), context, elsewhere);
+  co_await runServerChange(std::move(parts), ServerChangeQuestion::always, confirm, context,
+                           elsewhere);
 }
 
 void SettingsScreen::changeEvent(QEvent* event) {

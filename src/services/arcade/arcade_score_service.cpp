@@ -34,7 +34,8 @@ ArcadeScoreService::ArcadeScoreService(ApiService* api, DatabaseService* databas
       },
       [](const std::optional<DataOwner>& owner) {
         return DatabaseService::countUnsyncedArcadeResults(owner);
-      });
+      },
+      AccountItemKind::savedGame);
 }
 
 bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning(); }

@@ -47,11 +47,12 @@ void join(AccountMember member, const QObject* holder) {
 
 void joinStore(const QString& name, std::function<void(const std::optional<DataOwner>&)> clear,
                std::function<int(const std::optional<DataOwner>&)> count,
-               std::function<int(const std::optional<DataOwner>&)> waiting) {
+               std::function<int(const std::optional<DataOwner>&)> waiting, AccountItemKind kept) {
   join(AccountMember{.name = name,
                      .count = std::move(count),
                      .clear = std::move(clear),
-                     .waiting = std::move(waiting)});
+                     .waiting = std::move(waiting),
+                     .kept = kept});
 }
 
 void leave(const QString& name) {
@@ -106,6 +107,29 @@ int countWaiting(const std::optional<DataOwner>& owner) {
     }
   }
   return total;
+}
+
+AccountItemCounts countKinds(const std::optional<DataOwner>& owner) {
+  AccountItemCounts counts;
+  for (const AccountMember& member : registered()) {
+    if (!member.count) continue;
+    try {
+      const int all = member.count(owner);
+      const int waiting = member.waiting ? member.waiting(owner) : all;
+      counts.changes += waiting;
+      const int kept = all - waiting;
+      if (member.kept == AccountItemKind::savedGame) {
+        counts.savedGames += kept;
+      } else if (member.kept == AccountItemKind::errorReport) {
+        counts.errorReports += kept;
+      } else {
+        counts.changes += kept;
+      }
+    } catch (const std::exception& error) {
+      logFailure("Count", member.name, error);
+    }
+  }
+  return counts;
 }
 
 QStringList clearAll(const std::optional<DataOwner>& owner) {

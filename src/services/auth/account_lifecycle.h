@@ -14,6 +14,8 @@
 // - waiting: of what it counts, the changes that wait to be sent (none: all of them), for the
 //   badges and lists of unsent changes; a saved game or an error report is counted for a clear
 //   but is no change of the user's.
+// - kept: what the items it counts beyond those waiting are, so that the question before an exit
+//   names each kind with its own number.
 //
 // Every exit runs the members in one order (providers/server_change.h): stop, count, ask, clear,
 // sign out. A member registered again under the same name replaces the earlier one, so a holder
@@ -30,6 +32,19 @@
 
 #include "models/data_owner.h"
 
+// What a counted item is, in the words of the question before an exit.
+enum class AccountItemKind { change, savedGame, errorReport };
+
+// What a clear would delete, by kind; the changes are those the badges count.
+struct AccountItemCounts {
+  int changes = 0;
+  int savedGames = 0;
+  int errorReports = 0;
+  int total() const { return changes + savedGames + errorReports; }
+  // Read as a number it is the total: a question that names no kinds asks about them all.
+  operator int() const { return total(); }  // NOLINT(google-explicit-constructor)
+};
+
 struct AccountMember {
   QString name;
   std::function<QCoro::Task<void>()> stop;
@@ -38,6 +53,7 @@ struct AccountMember {
   std::function<void(const std::optional<DataOwner>& owner)> clear;
   std::function<void()> ownerChanged;
   std::function<int(const std::optional<DataOwner>& owner)> waiting;
+  AccountItemKind kept = AccountItemKind::change;
 };
 
 namespace account_lifecycle {
@@ -48,7 +64,8 @@ void join(AccountMember member, const QObject* holder = nullptr);
 // A member that only keeps items: a queue or a store, with its clear and its count.
 void joinStore(const QString& name, std::function<void(const std::optional<DataOwner>&)> clear,
                std::function<int(const std::optional<DataOwner>&)> count,
-               std::function<int(const std::optional<DataOwner>&)> waiting = {});
+               std::function<int(const std::optional<DataOwner>&)> waiting = {},
+               AccountItemKind kept = AccountItemKind::change);
 // Leaves the lifecycle; unknown names are ignored.
 void leave(const QString& name);
 // In registration order; a member whose holder is gone is not among them.
@@ -62,6 +79,8 @@ QStringList stillRunning();
 int countAll(const std::optional<DataOwner>& owner = std::nullopt);
 // The changes that wait to be sent in every member.
 int countWaiting(const std::optional<DataOwner>& owner = std::nullopt);
+// countAll by kind: the waiting changes, and what each member keeps beyond them.
+AccountItemCounts countKinds(const std::optional<DataOwner>& owner = std::nullopt);
 // Runs every clear in registration order; one that fails does not stop the others. Answers the
 // names of those that failed.
 QStringList clearAll(const std::optional<DataOwner>& owner = std::nullopt);

@@ -239,5 +239,5 @@ void ErrorReportService::registerQueue() {
         }
         return count;
       },
-      [](const std::optional<DataOwner>&) { return 0; });
+      [](const std::optional<DataOwner>&) { return 0; }, AccountItemKind::errorReport);
 }

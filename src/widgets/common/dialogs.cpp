@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "l10n/app_localizations.h"
+#include "services/auth/account_lifecycle.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -116,6 +117,20 @@ QRect DialogOverlay::panelGeometry() const { return _card->geometry(); }
 
 void DialogOverlay::layoutPanel() {
   const int w = std::clamp(width() - 48, std::min(kMinWidth, width()), kDialogMaxWidth);
+  // Answers too long to stand side by side in a narrow window stand one above the other, each
+  // with its whole label.
+  int needed = 0;
+  int shown = 0;
+  for (int i = 0; i < _buttons->count(); ++i) {
+    QWidget* button = _buttons->itemAt(i)->widget();
+    if (!button || button->isHidden()) continue;
+    needed += button->sizeHint().width();
+    ++shown;
+  }
+  needed += std::max(0, shown - 1) * _buttons->spacing();
+  const QMargins margins = _card->layout()->contentsMargins();
+  _buttons->setDirection(needed > w - margins.left() - margins.right() ? QBoxLayout::TopToBottom
+                                                                       : QBoxLayout::LeftToRight);
   _card->layout()->activate();
   int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(w)
                                                : _card->sizeHint().height();
@@ -161,6 +176,15 @@ QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, ConfirmDial
   const auto answer = co_await dialog->result();
   if (!answer) co_return std::nullopt;
   co_return answer->toBool();
+}
+
+QString accountItemsLostText(const AccountItemCounts& counts) {
+  const AppLocalizations& texts = AppLocalizations::of();
+  QStringList lines;
+  if (counts.changes > 0) lines << texts.unsyncedChangesLost(counts.changes);
+  if (counts.savedGames > 0) lines << texts.savedGamesLost(counts.savedGames);
+  if (counts.errorReports > 0) lines << texts.errorReportsLost(counts.errorReports);
+  return lines.join(u'\n');
 }
 
 namespace {

@@ -61,6 +61,11 @@ struct ConfirmDialogOptions {
 // true for the confirm button, false for the cancel button, none when dismissed.
 QCoro::Task<std::optional<bool>> showConfirmDialog(QWidget* context, ConfirmDialogOptions options);
 
+struct AccountItemCounts;
+// What an exit's clear deletes, one sentence per kind with its own number ("Máte 2
+// nevysynchronizované změny…", "Smazána bude 1 uložená hra."); empty when it deletes nothing.
+QString accountItemsLostText(const AccountItemCounts& counts);
+
 struct TextInputDialogOptions {
   QString title;
   QString message;  // optional text above the field

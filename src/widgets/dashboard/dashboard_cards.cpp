@@ -401,23 +401,32 @@ void DashboardAppBarActions::retranslate() {
 
 // ---- sign-out confirmation ----
 
+QString dashboardLogoutMessage(const AccountItemCounts& lost) {
+  const QString question = tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
+  const QString losses = accountItemsLostText(lost);
+  if (losses.isEmpty()) return question;
+  return losses + QStringLiteral("\n\n") + question;
+}
+
 QString dashboardLogoutMessage(int pendingCount) {
-  if (pendingCount < 1)
-    return tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
-  return AppLocalizations::of().unsyncedChangesLost(pendingCount) + QStringLiteral("\n\n") +
-         tr2("Opravdu se chcete odhlásit?", "Do you really want to sign out?");
+  return dashboardLogoutMessage(AccountItemCounts{.changes = pendingCount});
+}
+
+QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,
+                                                                       AccountItemCounts lost) {
+  ConfirmDialogOptions options;
+  options.title = tr2("Odhlásit se", "Sign out");
+  options.message = dashboardLogoutMessage(lost);
+  options.confirmLabel = tr2("Odhlásit", "Sign out");
+  options.cancelLabel = tr2("Zrušit", "Cancel");
+  // Signing out with something unsent loses it.
+  options.destructive = lost.total() > 0;
+  co_return co_await showConfirmDialog(context, std::move(options));
 }
 
 QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,
                                                                        int pendingCount) {
-  ConfirmDialogOptions options;
-  options.title = tr2("Odhlásit se", "Sign out");
-  options.message = dashboardLogoutMessage(pendingCount);
-  options.confirmLabel = tr2("Odhlásit", "Sign out");
-  options.cancelLabel = tr2("Zrušit", "Cancel");
-  // Signing out with unsent changes loses them.
-  options.destructive = pendingCount > 0;
-  co_return co_await showConfirmDialog(context, std::move(options));
+  return showDashboardLogoutConfirmationDialog(context, AccountItemCounts{.changes = pendingCount});
 }
 
 // ---- DashboardInitialSyncScreen ----

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "services/auth/account_lifecycle.h"
+
 class FormattedPoints;
 class QAbstractButton;
 class ProgressRing;
@@ -135,9 +137,13 @@ class DashboardAppBarActions : public QWidget {
   bool _syncing = false;
 };
 
-// The sign-out question, with the number of queued changes that would be lost when there are any.
+// The sign-out question, naming each kind of item that would be lost with its number.
+QString dashboardLogoutMessage(const AccountItemCounts& lost);
+// The same with changes alone.
 QString dashboardLogoutMessage(int pendingCount);
 // true: sign out; false or none otherwise.
+QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,
+                                                                       AccountItemCounts lost);
 QCoro::Task<std::optional<bool>> showDashboardLogoutConfirmationDialog(QWidget* context,
                                                                        int pendingCount);
 

@@ -34,34 +34,73 @@ class UserSwitchDialog : public DialogOverlay {
 
 }  // namespace
 
-QString dashboardUserSwitchMessage(int count, const std::optional<QString>& previousUser,
+QString dashboardUserSwitchMessage(const AccountItemCounts& counts,
+                                   const std::optional<QString>& previousUser,
                                    const QString& currentUser, const QString& server) {
+  const int count = counts.changes;
   const bool one = count == 1;
+  // Saved games and error reports are named with their own numbers, after the changes.
+  QStringList others;
+  if (counts.savedGames > 0) others << AppLocalizations::of().savedGamesLost(counts.savedGames);
+  if (counts.errorReports > 0)
+    others << AppLocalizations::of().errorReportsLost(counts.errorReports);
+  const QString otherText = others.isEmpty() ? QString() : u' ' + others.join(u' ');
   if (AppLocalizations::of().isEnglish()) {
-    QString text = one ? QStringLiteral("1 unsynced change")
-                       : QStringLiteral("%1 unsynced changes").arg(count);
+    QString text;
+    if (count > 0) {
+      text = one ? QStringLiteral("1 unsynced change")
+                 : QStringLiteral("%1 unsynced changes").arg(count);
+    } else {
+      text = QStringLiteral("Data");
+    }
     text += previousUser ? QStringLiteral(" from ") + *previousUser
                          : QStringLiteral(" from the previous user");
     if (!server.isEmpty()) text += QStringLiteral(" on ") + server;
-    text += one ? QStringLiteral(" is still queued.") : QStringLiteral(" are still queued.");
-    return text + QStringLiteral("\n\nYou signed in as ") + currentUser +
-           (one ? QStringLiteral(". If you continue, this change will be deleted.")
-                : QStringLiteral(". If you continue, these changes will be deleted."));
+    if (count > 0) {
+      text += one ? QStringLiteral(" is still queued.") : QStringLiteral(" are still queued.");
+    } else {
+      text += QStringLiteral(" are still on this device.");
+    }
+    QString ending;
+    if (!others.isEmpty()) {
+      ending = QStringLiteral(". If you continue, they will be deleted.");
+    } else {
+      ending = one ? QStringLiteral(". If you continue, this change will be deleted.")
+                   : QStringLiteral(". If you continue, these changes will be deleted.");
+    }
+    return text + otherText + QStringLiteral("\n\nYou signed in as ") + currentUser + ending;
   }
-  QString text = one ? QStringLiteral("Ve frontě je 1 nevysynchronizovaná změna")
-                     : QStringLiteral("Ve frontě jsou %1 nevysynchronizovaných změn").arg(count);
+  QString text;
+  if (count > 0) {
+    text = one ? QStringLiteral("Ve frontě je 1 nevysynchronizovaná změna")
+               : QStringLiteral("Ve frontě jsou %1 nevysynchronizovaných změn").arg(count);
+  } else {
+    text = QStringLiteral("Na tomto zařízení zůstala data");
+  }
   // Without a known name the sentence names no one rather than a stand-in.
   text += previousUser ? QStringLiteral(" uživatele ") + *previousUser
                        : QStringLiteral(" předchozího uživatele");
   if (!server.isEmpty()) text += QStringLiteral(" na serveru ") + server;
-  return text + QStringLiteral(".\n\nPřihlásili jste se jako ") + currentUser +
-         (one ? QStringLiteral(". Pokud budete pokračovat, tato změna bude smazána.")
-              : QStringLiteral(". Pokud budete pokračovat, tyto změny budou smazány."));
+  QString ending;
+  if (!others.isEmpty()) {
+    ending = QStringLiteral(". Pokud budete pokračovat, budou smazána.");
+  } else {
+    ending = one ? QStringLiteral(". Pokud budete pokračovat, tato změna bude smazána.")
+                 : QStringLiteral(". Pokud budete pokračovat, tyto změny budou smazány.");
+  }
+  return text + u'.' + otherText + QStringLiteral("\n\nPřihlásili jste se jako ") + currentUser +
+         ending;
+}
+
+QString dashboardUserSwitchMessage(int count, const std::optional<QString>& previousUser,
+                                   const QString& currentUser, const QString& server) {
+  return dashboardUserSwitchMessage(AccountItemCounts{.changes = count}, previousUser, currentUser,
+                                    server);
 }
 
 QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPendingChangesDialog(
-    QWidget* context, int count, std::optional<QString> previousUser, QString currentUser,
-    QString server) {
+    QWidget* context, AccountItemCounts counts, std::optional<QString> previousUser,
+    QString currentUser, QString server) {
   auto* dialog = new UserSwitchDialog(context);
   dialog->setObjectName(QStringLiteral("userSwitchDialog"));
   // A stray click beside it must not answer for the user.
@@ -69,7 +108,7 @@ QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPen
   dialog->setTitle(AppLocalizations::pair(QStringLiteral("Nevysynchronizované změny"),
                                           QStringLiteral("Unsynced changes")));
   auto* message =
-      new QLabel(dashboardUserSwitchMessage(count, previousUser, currentUser, server), dialog);
+      new QLabel(dashboardUserSwitchMessage(counts, previousUser, currentUser, server), dialog);
   message->setObjectName(QStringLiteral("userSwitchMessage"));
   message->setTextFormat(Qt::PlainText);  // user names come from outside
   message->setWordWrap(true);
@@ -83,12 +122,13 @@ QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPen
       [guard] {
         if (guard) guard->finish(QVariant(int(DashboardUserSwitchAction::logout)));
       });
+  // Deletes what the previous user left: marked so, and never the answer of a stray Return.
   dialog->addButton(
       [] {
         return AppLocalizations::pair(QStringLiteral("Smazat změny a pokračovat"),
                                       QStringLiteral("Delete changes and continue"));
       },
-      QString(),
+      QStringLiteral("danger"),
       [guard] {
         if (guard) guard->finish(QVariant(int(DashboardUserSwitchAction::clear)));
       });
@@ -96,6 +136,14 @@ QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPen
   const std::optional<QVariant> answer = co_await dialog->result();
   if (!answer) co_return std::nullopt;
   co_return static_cast<DashboardUserSwitchAction>(answer->toInt());
+}
+
+QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPendingChangesDialog(
+    QWidget* context, int count, std::optional<QString> previousUser, QString currentUser,
+    QString server) {
+  return showDashboardUserSwitchPendingChangesDialog(context, AccountItemCounts{.changes = count},
+                                                     std::move(previousUser),
+                                                     std::move(currentUser), std::move(server));
 }
 
 QList<std::shared_ptr<Event>> pendingDashboardReactionEvents(

@@ -23,13 +23,22 @@ class QWidget;
 
 enum class DashboardUserSwitchAction { logout, clear };
 
-// The dialog's message in the interface language: how many changes wait, whose (the previous
-// user's name, when known) and on which server (its host; left out when empty).
+// The dialog's message in the interface language: how many changes wait (and how many saved games
+// and error reports go with them), whose (the previous user's name, when known) and on which
+// server (as serverDisplayName writes it; left out when empty).
+QString dashboardUserSwitchMessage(const AccountItemCounts& counts,
+                                   const std::optional<QString>& previousUser,
+                                   const QString& currentUser, const QString& server = {});
+// The same with changes alone.
 QString dashboardUserSwitchMessage(int count, const std::optional<QString>& previousUser,
                                    const QString& currentUser, const QString& server = {});
 
 // Shows the dialog over `context`'s window; a click outside it does not close it. Answers the
-// pressed action, or none when it was closed any other way (Escape).
+// pressed action, or none when it was closed any other way (Escape). "Smazat změny a pokračovat"
+// is marked destructive: the focus starts on "Odhlásit se".
+QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPendingChangesDialog(
+    QWidget* context, AccountItemCounts counts, std::optional<QString> previousUser,
+    QString currentUser, QString server = {});
 QCoro::Task<std::optional<DashboardUserSwitchAction>> showDashboardUserSwitchPendingChangesDialog(
     QWidget* context, int count, std::optional<QString> previousUser, QString currentUser,
     QString server = {});

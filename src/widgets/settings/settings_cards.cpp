@@ -440,8 +440,10 @@ QCoro::Task<std::optional<bool>> settingsConfirmation(QWidget* context, QString 
 
 QCoro::Task<std::optional<bool>> showSettingsServerChangeConfirmationDialog(
     QWidget* context, QString title, QString text, QString cancel, QString confirm) {
+  // Going on forgets the server and the tokens (and deletes what is queued): not the answer of a
+  // stray Return.
   return settingsConfirmation(context, std::move(title), std::move(text), std::move(cancel),
-                              std::move(confirm), false);
+                              std::move(confirm), true);
 }
 
 QCoro::Task<std::optional<bool>> showSettingsDataMaintenanceConfirmationDialog(
@@ -450,17 +452,25 @@ QCoro::Task<std::optional<bool>> showSettingsDataMaintenanceConfirmationDialog(
                               std::move(confirm), true);
 }
 
-QString settingsDataLossText(const QString& text, int pendingCount) {
-  if (pendingCount < 1) return text;
-  return text + QStringLiteral("\n\n") + AppLocalizations::of().unsyncedChangesLost(pendingCount);
+QString settingsDataLossText(const QString& text, const AccountItemCounts& lost) {
+  const QString losses = accountItemsLostText(lost);
+  if (losses.isEmpty()) return text;
+  return text + QStringLiteral("\n\n") + losses;
 }
 
-QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued) {
+QString settingsDataLossText(const QString& text, int pendingCount) {
+  return settingsDataLossText(text, AccountItemCounts{.changes = pendingCount});
+}
+
+QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, AccountItemCounts queued,
+                                          bool signedIn) {
   if (!context) co_return false;
-  const QString text =
-      settingsDataLossText(tr2("Budete odhlášeni a budete si muset vybrat server znovu.",
-                               "You will be signed out and will need to choose a server again."),
-                           queued);
+  const QString text = settingsDataLossText(
+      signedIn
+          ? tr2("Budete odhlášeni a budete si muset vybrat server znovu.",
+                "You will be signed out and will need to choose a server again.")
+          : tr2("Budete si muset vybrat server znovu.", "You will need to choose a server again."),
+      queued);
   QCoro::Task<std::optional<bool>> asking = showSettingsServerChangeConfirmationDialog(
       context.data(), tr2("Změnit server?", "Change server?"), text, tr2("Zrušit", "Cancel"),
       tr2("Pokračovat", "Continue"));
@@ -486,4 +496,68 @@ QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<Q
         SnackBarVariant::Error);
   }
   co_return false;
+}
+
+namespace {
+
+DialogOverlay* openServerChangeProgress(QWidget* context) {
+  auto* dialog = new DialogOverlay(context);
+  dialog->setObjectName(QStringLiteral("serverChangeProgress"));
+  // Nothing to answer: it ends with the change.
+  dialog->setDismissible(false);
+  dialog->setTitle(tr2("Mění se server…", "Changing the server…"));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(16);
+  row->addWidget(new ProgressRing(24));
+  auto* text = new QLabel(tr2("Odhlašování ze serveru…", "Signing out of the server…"));
+  text->setWordWrap(true);
+  text->setProperty("role", "secondary");
+  text->setFont(Theme::font(TextStyle::BodyMedium));
+  row->addWidget(text, 1);
+  dialog->body()->addLayout(row);
+  dialog->open();
+  return dialog;
+}
+
+using ProgressSlot = std::shared_ptr<QPointer<DialogOverlay>>;
+
+QCoro::Task<bool> askThenShowProgress(ServerChangeConfirmation confirm, AccountItemCounts queued,
+                                      QPointer<QWidget> context, QPointer<QWidget> elsewhere,
+                                      ProgressSlot progress) {
+  QCoro::Task<bool> asking = confirm(queued);
+  const bool confirmed = co_await std::move(asking);
+  QWidget* where = context ? context.data() : elsewhere.data();
+  if (confirmed && where) *progress = openServerChangeProgress(where);
+  co_return confirmed;
+}
+
+QCoro::Task<bool> closeProgressAfter(QCoro::Task<bool> changing, ProgressSlot progress) {
+  std::exception_ptr failure;
+  bool left = false;
+  try {
+    left = co_await std::move(changing);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  // Closed before a failure is told, so that its snack bar is not under the dialog.
+  if (*progress) (*progress)->finish(std::nullopt);
+  if (failure) std::rethrow_exception(failure);
+  co_return left;
+}
+
+}  // namespace
+
+QCoro::Task<bool> runServerChange(ServerChangeParts parts, ServerChangeQuestion question,
+                                  ServerChangeConfirmation confirm, QPointer<QWidget> context,
+                                  QPointer<QWidget> elsewhere,
+                                  std::function<void()> beforeForgetting) {
+  const ProgressSlot progress = std::make_shared<QPointer<DialogOverlay>>();
+  const ServerChangeConfirmation asking = [confirm, context, elsewhere,
+                                           progress](const AccountItemCounts& queued) {
+    return askThenShowProgress(confirm, queued, context, elsewhere, progress);
+  };
+  QCoro::Task<bool> changing = closeProgressAfter(
+      changeServerConfirmed(std::move(parts), question, asking, std::move(beforeForgetting)),
+      progress);
+  co_return co_await tellServerChangeFailure(std::move(changing), context, elsewhere);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "models/theme_mode.h"
+#include "providers/server_change.h"
 #include "widgets/dashboard/dashboard_quick_actions.h"
 
 class QCheckBox;
@@ -131,14 +132,29 @@ QCoro::Task<std::optional<bool>> showSettingsServerChangeConfirmationDialog(
 QCoro::Task<std::optional<bool>> showSettingsDataMaintenanceConfirmationDialog(
     QWidget* context, QString title, QString text, QString cancel, QString confirm);
 
-// `text`, followed, when changes are queued, by a paragraph that they will be lost.
+// `text`, followed, when something would be deleted, by a paragraph naming each kind with its
+// number (the changes, the saved games, the error reports).
+QString settingsDataLossText(const QString& text, const AccountItemCounts& lost);
+// The same with changes alone.
 QString settingsDataLossText(const QString& text, int pendingCount);
 // The question before the server in use is left (from the settings or the sign-in screen's server
-// button), naming the queued changes it deletes: true for "Pokračovat", false otherwise, also when
-// `context` went away meanwhile.
-QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, int queued);
+// button), naming what it deletes: true for "Pokračovat" (marked destructive, so Return answers
+// "Zrušit"), false otherwise, also when `context` went away meanwhile. Only a signed-in user is
+// told that the change signs out.
+QCoro::Task<bool> askSettingsServerChange(QPointer<QWidget> context, AccountItemCounts queued,
+                                          bool signedIn = true);
 // Waits for a server change (changeServerConfirmed) and answers whether the server was left. One
 // that fails is told in a snack bar, on `context` or, when signing out closed it, on `elsewhere`
 // (the navigator, which shows whatever came instead); it then answers false.
 QCoro::Task<bool> tellServerChangeFailure(QCoro::Task<bool> changing, QPointer<QWidget> context,
                                           QPointer<QWidget> elsewhere);
+// The one way a screen or a link changes the server: changeServerConfirmed with `confirm`, told as
+// tellServerChangeFailure tells it. From the answered question until the change ends a progress
+// dialog over the window ("serverChangeProgress") shows that it works: a server that does not
+// answer holds the sign-out until its request's time-out, after which the change goes on (not
+// hearing from the old server is no failed sign-out; only a sign-out that could not forget the
+// tokens stops the change). Answers whether the server was left.
+QCoro::Task<bool> runServerChange(ServerChangeParts parts, ServerChangeQuestion question,
+                                  ServerChangeConfirmation confirm, QPointer<QWidget> context,
+                                  QPointer<QWidget> elsewhere,
+                                  std::function<void()> beforeForgetting = {});

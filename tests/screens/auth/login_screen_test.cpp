@@ -198,6 +198,24 @@ TEST_F(LoginScreenTest, NotMeAskedAndCancelledChangesNothing) {
   EXPECT_EQ(location(), QStringLiteral("/login"));
 }
 
+// "Pokračovat" forgets the user whose changes may be lost: the focus starts on "Zrušit", so a
+// Return right after the question opens keeps the remembered user.
+TEST_F(LoginScreenTest, NotMeAnsweredByReturnKeepsTheUser) {
+  preferences->values().insert(QStringLiteral("last_login_username"), QStringLiteral("jana"));
+  LoginScreen* screen = openLoaded();
+  button(screen, QStringLiteral("To nejsem já"))->click();
+  ASSERT_NE(dialog(), nullptr);
+  QApplication::processEvents();
+  auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->text(), QStringLiteral("Zrušit"));
+  QTest::keyClick(focused, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(screen->savedUserName(), QStringLiteral("jana"));
+  EXPECT_EQ(pref("last_login_username"), QStringLiteral("jana"));
+  if (dialog()) button(dialog(), QStringLiteral("Zrušit"))->click();
+}
+
 TEST_F(LoginScreenTest, NotMeConfirmedForgetsTheUserAndOpensTheServerSelectionOnTop) {
   preferences->values().insert(QStringLiteral("last_login_username"), QStringLiteral("jana"));
   LoginScreen* screen = openLoaded();
@@ -244,8 +262,13 @@ TEST_F(LoginScreenTest, PasswordEyeAndKeyboardOrder) {
 }
 
 TEST_F(LoginScreenTest, ServerIndicatorNamesTheHostAndForgetsTheServer) {
+  // Scheme, host and a port that is not the scheme's own: two servers on one machine read apart.
   EXPECT_EQ(LoginScreen::serverLabel(QStringLiteral("https://tabor.example.cz:8443")),
-            QStringLiteral("tabor.example.cz"));
+            QStringLiteral("https://tabor.example.cz:8443"));
+  EXPECT_EQ(LoginScreen::serverLabel(QStringLiteral("http://127.0.0.1:8765/")),
+            QStringLiteral("http://127.0.0.1:8765"));
+  EXPECT_EQ(LoginScreen::serverLabel(QStringLiteral("https://Tabor.example.cz:443/orvik/")),
+            QStringLiteral("https://tabor.example.cz/orvik"));
   EXPECT_EQ(LoginScreen::serverLabel(QStringLiteral("bez schématu")),
             QStringLiteral("bez schématu"));
   EXPECT_EQ(LoginScreen::serverLabel(QStringLiteral("mailto:x")), QString());
@@ -254,14 +277,15 @@ TEST_F(LoginScreenTest, ServerIndicatorNamesTheHostAndForgetsTheServer) {
   secure.values().insert(QStringLiteral("access_token"), QStringLiteral("a"));
   secure.values().insert(QStringLiteral("refresh_token"), QStringLiteral("r"));
   LoginScreen* screen = openLoaded();
-  QAbstractButton* indicator = button(screen, QStringLiteral("127.0.0.1"));
+  QAbstractButton* indicator =
+      button(screen, QStringLiteral("http://127.0.0.1:") + QString::number(server.url().port()));
   ASSERT_NE(indicator, nullptr);
   indicator->click();
   ASSERT_TRUE(waitFor([&] { return !settingsProvider->serverUrl().has_value(); }));
   EXPECT_TRUE(waitFor([&] { return secure.values().isEmpty(); }));
   EXPECT_FALSE(preferences->values().contains(QStringLiteral("server_url")));
   // Without a held server the indicator falls back to the client's base URL.
-  EXPECT_EQ(indicator->text(), QUrl(ApiConfig::currentBaseUrl()).host());
+  EXPECT_EQ(indicator->text(), LoginScreen::serverLabel(ApiConfig::currentBaseUrl()));
 }
 
 TEST_F(LoginScreenTest, StartsTheUpdateObservationAndShowsTheLogo) {

@@ -74,7 +74,8 @@ class ServerSelectionScreenTest : public sign_in_test::SignInScreensEnv {
 }  // namespace
 
 TEST_F(ServerSelectionScreenTest, ListFromTheDownloadHost) {
-  const QString builtIn = QStringLiteral("Orvik (") + QUrl(ApiConfig::defaultBaseUrl()).host() +
+  // The built-in server is an https origin: named with its scheme, as every server is.
+  const QString builtIn = QStringLiteral("Orvik (") + ApiConfig::defaultBaseUrl() +
                           QStringLiteral(") | ") + ApiConfig::defaultBaseUrl();
   struct Case {
     const char* name;

@@ -23,11 +23,14 @@
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
 #include "platform/connectivity/fake_connectivity_source.h"
+#include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/connectivity_provider.h"
 #include "providers/diary/data_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/sync_provider.h"
+#include "services/arcade/arcade_score_service.h"
+#include "services/diagnostics/error_report_service.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
@@ -194,6 +197,40 @@ TEST_F(DashboardScreenTest, SignOutWarnsOfEveryQueueAndClearsThemAll) {
   EXPECT_EQ(data->pendingChangesCount(), 0);
   EXPECT_EQ(scans->length(), 0u);
   EXPECT_FALSE(app.context->authProvider()->isAuthenticated());
+}
+
+// A saved game and an error report go with a sign-out too, but they are no changes: each is named
+// with its own number, and the changes' number is the header badge's.
+TEST_F(DashboardScreenTest, TheSignOutQuestionNamesEachKindWithItsOwnNumber) {
+  DashboardScreen* dashboard = signIn();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), kMe) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sync()->status() != SyncStatus::syncing; }));
+  DataProvider* data = app.registry->read<DataProvider>();
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Hra"), {20}, 1)));
+  ArcadeScoreProvider* scores = app.registry->read<ArcadeScoreProvider>();
+  runTask(scores->service()->saveGameState(std::make_shared<ArcadeSavedGame>(
+      QStringLiteral("2048"), QStringLiteral("4x4"), QStringLiteral("{}"), 12, 30,
+      QDateTime::currentDateTime())));
+  server.scriptNext(Method::Post, QStringLiteral("/api/v2/errors"), dashboard_test::failedAnswer(),
+                    20);
+  runTask(app.context->errorReports()->report(
+      QStringLiteral("chyba"), std::make_exception_ptr(std::runtime_error("chyba")), QString(),
+      ErrorKind::caught, ErrorReportService::ReportOptions{}));
+  ASSERT_TRUE(waitUntil([&] { return dashboard->appBarActions()->pendingCount() == 1; }));
+
+  dashboard->appBarActions()->logoutButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
+  QStringList texts;
+  for (auto* label : openDialog()->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(
+      texts.contains(QStringLiteral("Máte 1 nevysynchronizovanou změnu, která bude ztracena.\n"
+                                    "Smazána bude 1 uložená hra.\n"
+                                    "Smazáno bude 1 neodeslané hlášení chyby.\n\n"
+                                    "Opravdu se chcete odhlásit?")))
+      << texts.join(u'|').toStdString();
+  EXPECT_EQ(dashboard->appBarActions()->pendingCount(), 1);
+  openDialog()->finish(QVariant(false));
 }
 
 // The keyring refuses to let a queued camper's password go: nothing is deleted, the user stays

@@ -16,6 +16,8 @@
 #include "widgets/common/dialogs.h"
 #include "widgets/common/video_upload_progress_dialog.h"
 #include "widgets/dashboard/dashboard_cards.h"
+#include "widgets/dashboard/dashboard_user_switch_dialog.h"
+#include "widgets/settings/settings_cards.h"
 
 using testing_support::runTask;
 
@@ -122,6 +124,24 @@ TEST_F(OverlayTest, ADestructiveAnswerIsNeverWhereTheFocusStarts) {
        QStringLiteral("Zrušit")},
       {"sign-out with unsent changes",
        [&] { return showDashboardLogoutConfirmationDialog(&window, 3); }, QStringLiteral("Zrušit")},
+      {"a user switch that would delete the previous user's changes",
+       [&]() -> QCoro::Task<std::optional<bool>> {
+         QCoro::Task<std::optional<DashboardUserSwitchAction>> asking =
+             showDashboardUserSwitchPendingChangesDialog(&window, 2, QStringLiteral("Petra"),
+                                                         QStringLiteral("Karel"));
+         const std::optional<DashboardUserSwitchAction> action = co_await std::move(asking);
+         if (!action) co_return std::nullopt;
+         co_return *action == DashboardUserSwitchAction::clear;
+       },
+       QStringLiteral("Odhlásit se")},
+      {"a server change with queued changes",
+       [&]() -> QCoro::Task<std::optional<bool>> {
+         QCoro::Task<bool> asking =
+             askSettingsServerChange(QPointer<QWidget>(&window), AccountItemCounts{.changes = 2});
+         const bool leaving = co_await std::move(asking);
+         co_return leaving;
+       },
+       QStringLiteral("Zrušit")},
       {"a dialog whose last button is a danger one",
        [&]() -> QCoro::Task<std::optional<bool>> {
          auto* dialog = new DialogOverlay(&window);
