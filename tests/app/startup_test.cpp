@@ -156,6 +156,28 @@ TEST_F(Startup, DesktopToastsOffIsInformationNotAnError) {
   for (const QString& line : messages) EXPECT_FALSE(line.contains(u"ERROR")) << line.toStdString();
 }
 
+// A notifier that fails with something other than the missing service's error: the step is
+// guarded like every other, so the start goes on.
+class BrokenDesktopNotifier : public FakeDesktopNotifier {
+ public:
+  QCoro::Task<void> setUp(QString) override {
+    throw std::logic_error("notifier in a bad state");
+    co_return;
+  }
+};
+
+TEST_F(Startup, ANotificationSetUpFailingInAnyWayIsLoggedAndTheStartGoesOn) {
+  BrokenDesktopNotifier broken;
+  DesktopNotifier* previous = &DesktopNotifier::instance();
+  DesktopNotifier::install(&broken);
+  QStringList messages;
+  EXPECT_NO_THROW(messages = runStart());
+  DesktopNotifier::install(previous);
+  ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(messages[5], QStringLiteral("LocalNotificationService ERROR: notifier in a bad state"));
+  EXPECT_EQ(messages.mid(6, 2), kStepLines.mid(5, 2));
+}
+
 TEST_F(Startup, EachConsoleLineIsOneMessageWithoutABreakOfItsOwn) {
   gConsole.clear();
   auto previous = qInstallMessageHandler(captureConsole);
