@@ -71,10 +71,6 @@ MyApp::MyApp(AuthProvider* auth, SettingsProvider* settings, QWidget* parent)
   _restoringMark = new QLabel(this);
   _restoringMark->setObjectName(QStringLiteral("restoringMark"));
   _restoringMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-  _restoringMark->setAutoFillBackground(true);
-  _restoringMark->setBackgroundRole(QPalette::ToolTipBase);
-  _restoringMark->setForegroundRole(QPalette::ToolTipText);
-  _restoringMark->setMargin(8);
   _restoringMark->hide();
   connect(auth, &ChangeNotifier::changed, this, [this] { _showRestoring(); });
   _showRestoring();
