@@ -65,9 +65,55 @@ MyApp::MyApp(AuthProvider* auth, SettingsProvider* settings, QWidget* parent)
   _router = buildRouter(auth, _navigator, settings, this);
   qApp->installEventFilter(this);
   _router->go(QStringLiteral("/"));
+
+  // The window takes no input while a remembered account waits for the keyring (eventFilter): it
+  // says so, with a busy pointer and a mark, rather than seem to ignore the user.
+  _restoringMark = new QLabel(this);
+  _restoringMark->setObjectName(QStringLiteral("restoringMark"));
+  _restoringMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _restoringMark->hide();
+  connect(auth, &ChangeNotifier::changed, this, [this] { _showRestoring(); });
+  _showRestoring();
 }
 
-MyApp::~MyApp() { qApp->removeEventFilter(this); }
+MyApp::~MyApp() {
+  qApp->removeEventFilter(this);
+  if (_busyCursor) QApplication::restoreOverrideCursor();
+}
+
+void MyApp::_showRestoring() {
+  const bool restoring = _auth->isRestoring();
+  if (restoring != _busyCursor) {
+    _busyCursor = restoring;
+    if (restoring) {
+      QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  }
+  _restoringMark->setVisible(restoring);
+  if (!restoring) return;
+  _restoringMark->setText(
+      AppLocalizations::pair(QStringLiteral("Načítání…"), QStringLiteral("Loading…")));
+  _placeRestoringMark();
+  _restoringMark->raise();
+}
+
+void MyApp::_placeRestoringMark() {
+  _restoringMark->adjustSize();
+  const QSize size = _restoringMark->size();
+  _restoringMark->move((width() - size.width()) / 2, height() - size.height() - 16);
+}
+
+void MyApp::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (_restoringMark && _restoringMark->isVisible()) _placeRestoringMark();
+}
+
+void MyApp::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && _restoringMark) _showRestoring();
+}
 
 void MyApp::_applySettings(bool animate) {
   const std::optional<QLocale>& locale = _settings->locale();

@@ -11,6 +11,7 @@ class AppNavigator;
 class AppRouter;
 class AuthProvider;
 class BackNavigationWrapper;
+class QLabel;
 class SettingsProvider;
 
 class MyApp : public QWidget {
@@ -21,19 +22,27 @@ class MyApp : public QWidget {
 
   AppRouter* router() const { return _router; }
   AppNavigator* navigator() const { return _navigator; }
+  // The "Načítání…" mark shown while a remembered account waits for the keyring.
+  QLabel* restoringMark() const { return _restoringMark; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void _applySettings(bool animate);
   void _fadeFromSnapshot();
+  void _showRestoring();
+  void _placeRestoringMark();
 
   AuthProvider* _auth;
   SettingsProvider* _settings;
   BackNavigationWrapper* _wrapper = nullptr;
   AppNavigator* _navigator = nullptr;
   AppRouter* _router = nullptr;
+  QLabel* _restoringMark = nullptr;
+  bool _busyCursor = false;  // the override cursor this window set
   bool _themeApplied = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QtGlobal>
 #include <stdexcept>
+#include <utility>
 
 #include "game_notification_tap_handler.h"
 #include "platform/secure_store/secure_store.h"
@@ -73,16 +74,14 @@ QCoro::Task<std::unique_ptr<AppContext>> AppBootstrap::init() {
   auto deepLinks = std::make_unique<DeepLinkController>();
   auto shareIntents = std::make_unique<ShareIntentController>();
 
-  co_await _initializeLocalNotifications(*graph->features.localNotifications);
-  GameNotificationTapHandler gameTaps;
-  co_await gameTaps.init();
-  co_await _registerPeriodicBackgroundSync();
-
+  // Set before any request can go out, the remembered account's screen's included.
   graph->core.api->onUnauthorized = [auth] {
     spawn(auth->logoutEndedSession(), QStringLiteral("onUnauthorized"));
   };
 
-  co_await _initializeWearBridge(*graph);
+  // The log tells the steps in their order, the sign-in check before them: with the check still
+  // waiting for the keyring they run once it has answered (finishSignInCheck).
+  if (!_signInCheck) co_await _stepsAfterSignInCheck(*graph);
 
   auto lifecycle = std::make_unique<AuthLifecycleManager>(
       auth, graph->providers.chatProvider.get(), graph->providers.gameProvider.get(),
@@ -100,10 +99,19 @@ void AppBootstrap::_logSignInCheck(const AuthProvider& auth) {
                (auth.isAuthenticated() ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
+QCoro::Task<void> AppBootstrap::_stepsAfterSignInCheck(AppServiceGraph& graph) {
+  co_await _initializeLocalNotifications(*graph.features.localNotifications);
+  GameNotificationTapHandler gameTaps;
+  co_await gameTaps.init();
+  co_await _registerPeriodicBackgroundSync();
+  co_await _initializeWearBridge(graph);
+}
+
 QCoro::Task<void> AppBootstrap::finishSignInCheck(AppContext& context) {
   if (!_signInCheck) co_return;
   QCoro::Task<void> check = std::move(*_signInCheck);
   _signInCheck.reset();
+  bool refused = false;
   try {
     co_await std::move(check);
   } catch (const SecureStoreError&) {
@@ -111,12 +119,24 @@ QCoro::Task<void> AppBootstrap::finishSignInCheck(AppContext& context) {
     // ended process (the check has signed out).
     _logger->log(QStringLiteral("checkAuthStatus ERROR: ") +
                  exceptionText(std::current_exception()));
-    co_return;
+    refused = true;
   }
-  _logSignInCheck(*context.authProvider());
+  if (!refused) _logSignInCheck(*context.authProvider());
+  co_await _stepsAfterSignInCheck(context.graph());
+  // The window showed the remembered account, taking no input, while the keyring answered: the
+  // user interface starts now.
+  if (std::exchange(_uiStartHeld, false)) _logUiStart();
 }
 
-void AppBootstrap::beforeRunApp() { _logger->log(QStringLiteral("Showing the main window")); }
+void AppBootstrap::beforeRunApp() {
+  if (_signInCheck) {
+    _uiStartHeld = true;
+    return;
+  }
+  _logUiStart();
+}
+
+void AppBootstrap::_logUiStart() { _logger->log(QStringLiteral("Showing the main window")); }
 
 QCoro::Task<void> AppBootstrap::afterRunApp(AppContext& context) {
   co_await context.runtime->start();
@@ -139,12 +159,16 @@ QCoro::Task<void> AppBootstrap::_initializeLocalNotifications(
     LocalNotificationService& notifications) {
   // A desktop without a notification service is how that desktop is set up, not a fault of the
   // start: the toasts stay off for the run, and the line says so as information.
+  // Any other failure is a guarded step's: logged as an error, and the start goes on.
   try {
     co_await notifications.init();
     _logger->log(QStringLiteral("LocalNotificationService OK"));
   } catch (const std::runtime_error& error) {
     _logger->log(QStringLiteral("LocalNotificationService: desktop toasts off (%1)")
                      .arg(QString::fromUtf8(error.what())));
+  } catch (...) {
+    _logger->log(QStringLiteral("LocalNotificationService ERROR: ") +
+                 exceptionText(std::current_exception()));
   }
 }
 

@@ -18,8 +18,10 @@ class AppBootstrap {
 
   QCoro::Task<std::unique_ptr<AppContext>> init();
   // Waits for the sign-in check that init left running (a remembered account shown while the
-  // keyring answers) and logs its outcome; completes at once when init waited for it itself.
+  // keyring answers), logs its outcome, then runs the steps that follow the check in the log's
+  // order and logs the UI start line; completes at once when init waited for the check itself.
   QCoro::Task<void> finishSignInCheck(AppContext& context);
+  // Logs the UI start line; with the sign-in check still waiting, finishSignInCheck logs it.
   void beforeRunApp();
   QCoro::Task<void> afterRunApp(AppContext& context);
 
@@ -36,8 +38,13 @@ class AppBootstrap {
   QCoro::Task<void> _registerPeriodicBackgroundSync();
   QCoro::Task<void> _initializeWearBridge(AppServiceGraph& graph);
 
+  // The guarded steps from the desktop notifications to the watch bridge.
+  QCoro::Task<void> _stepsAfterSignInCheck(AppServiceGraph& graph);
+
   void _logSignInCheck(const AuthProvider& auth);
+  void _logUiStart();
 
   std::unique_ptr<StartupLogger> _logger;
   std::optional<QCoro::Task<void>> _signInCheck;
+  bool _uiStartHeld = false;  // beforeRunApp ran while the sign-in check waited
 };

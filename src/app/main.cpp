@@ -107,14 +107,17 @@ QCoro::Task<void> runApp(Running* running) {
 int main(int argc, char** argv) {
   prepareStartupHeap();
   pinLocalTimeZone();
+  // One instance per user: a later launch with a link hands the link over and ends, before it
+  // starts anything of a start. Its end would wait for what it started: a keyring read ahead, on a
+  // session bus that does not answer, kept it running for good.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const std::optional<QUrl> launchLink = IncomingLinkSource::linkFromArguments(arguments);
+  SingleInstanceChannel links;
+  if (launchLink && links.handOver(*launchLink)) return 0;
   // The keyring answers the start-up's first reads: they are asked for beside the next steps.
   KeychainSecureStore::lookUpAhead(AuthService::startupKeys());
   OrvikApplication app(argc, argv);
-
-  // One instance per user: a later launch with a link hands the link over and ends.
-  const std::optional<QUrl> launchLink = IncomingLinkSource::linkFromArguments(app.arguments());
-  SingleInstanceChannel links;
-  if (launchLink && links.handOver(*launchLink)) return 0;
   links.listen();
   IncomingLinkSource::instance()->setInitialLink(launchLink);
   QObject::connect(&links, &SingleInstanceChannel::linkReceived, IncomingLinkSource::instance(),

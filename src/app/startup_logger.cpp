@@ -5,10 +5,23 @@
 #include <unistd.h>
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <thread>
 
 #include "utils/clock.h"
+
+QString StartupLogger::defaultPath() {
+  // Qt of this build names no state location: the XDG rule, read as Qt reads the other folders.
+  QString state = qEnvironmentVariable("XDG_STATE_HOME");
+  if (!QDir::isAbsolutePath(state)) {
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || home == QDir::rootPath()) return QString();
+    state = home + QStringLiteral("/.local/state");
+  }
+  return QDir::cleanPath(state) + QStringLiteral("/orvik/") + QString::fromLatin1(kFileName);
+}
 
 StartupLogger::StartupLogger(QString path) : _path(std::move(path)) {}
 
@@ -35,6 +48,15 @@ void writeAll(int fd, const QByteArray& bytes) {
 
 void StartupLogger::start() {
   if (_fd >= 0) ::close(_fd);
+  _fd = -1;
+  if (_path.isEmpty()) return;
+  // The folder is the user's own: made for them alone when it is not there yet.
+  const QString folder = QFileInfo(_path).path();
+  if (!QFileInfo::exists(folder)) {
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
   const QByteArray path = QFile::encodeName(_path);
   // Emptying the last start's log makes the file system wait until the data it is still committing
   // is out (milliseconds on a busy disk, on the way to the first frame). The name gets a new file

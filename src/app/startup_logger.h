@@ -1,5 +1,7 @@
 #pragma once
-// The start-up log: "orvik_startup.log" in the working directory, rewritten at each start.
+// The start-up log: "orvik_startup.log" in the application's state folder
+// ($XDG_STATE_HOME/orvik, else ~/.local/state/orvik), rewritten at each start. Never in the working
+// directory: started from a checkout or a document folder, the client writes nothing there.
 //
 // The first line is "--- startup ---"; every later line is "[<local ISO-8601 time>] <message>".
 // Each line is printed to the console and appended to the file before `log` returns, so the log of
@@ -12,7 +14,10 @@ class StartupLogger {
  public:
   static constexpr auto kFileName = "orvik_startup.log";
 
-  explicit StartupLogger(QString path = QString::fromLatin1(kFileName));
+  // "<state folder>/orvik/orvik_startup.log"; empty without a state folder or a home.
+  static QString defaultPath();
+
+  explicit StartupLogger(QString path = defaultPath());
   ~StartupLogger();
   StartupLogger(const StartupLogger&) = delete;
   StartupLogger& operator=(const StartupLogger&) = delete;

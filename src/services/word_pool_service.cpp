@@ -127,14 +127,13 @@ QCoro::Task<void> fetchAndAppend(ApiService* api, std::shared_ptr<PreferenceStor
     const QStringList answer = co_await api->fetchWordPool(game, minLength, maxLength);
     const QStringList fetched = WordPoolService::usableWords(answer, minLength, maxLength);
     QStringList pool = co_await loadPool(preferences, key);
-    // A word the server repeats is taken once, as one the pool already holds is not taken again.
-    QSet<QString> held(pool.begin(), pool.end());
+    // A word the pool held before the answer is not taken again; a word the answer itself repeats
+    // is taken each time, so a pool of few words draws the repeated one more often, as the server
+    // meant it.
+    const QSet<QString> held(pool.begin(), pool.end());
     for (const QString& word : fetched) {
       if (pool.size() >= WordPoolService::kMaxPoolWords) break;
-      if (!held.contains(word)) {
-        pool << word;
-        held.insert(word);
-      }
+      if (!held.contains(word)) pool << word;
     }
     co_await savePool(key, pool);
   } catch (...) {

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 
+#include "app/app.h"
 #include "app/app_context.h"
+#include "app/startup_logger.h"
 #include "config/api_config.h"
 #include "config/server_origin.h"
 #include "devserver/dev_server.h"
@@ -34,6 +40,19 @@ using testing_support::waitUntil;
 namespace remembered_account_start_test {
 
 const QString kRemembered = QStringLiteral("remembered_account");
+
+// The start-up log's messages after its toolkit line, without their stamps.
+QStringList startupLogMessages() {
+  QFile file(StartupLogger::defaultPath());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList messages;
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const qsizetype end = lines[i].indexOf(QStringLiteral("] "));
+    messages << (end < 0 ? lines[i] : lines[i].mid(end + 2));
+  }
+  return messages;
+}
 
 int rowsOf(DashboardScreen* dashboard) {
   QListView* list = dashboard ? dashboard->recentEvents()->listView() : nullptr;
@@ -107,6 +126,13 @@ TEST_F(RememberedAccountStart, ALateKeyringFindsTheDashboardUpAndTheSessionGoesO
   EXPECT_TRUE(waitUntil([dashboard] { return rowsOf(dashboard) == 1; })) << rowsOf(dashboard);
   EXPECT_GT(app.secure.heldCount(), 0);
 
+  // It says that it is not ready: a busy pointer and the mark.
+  ASSERT_NE(app.window->restoringMark(), nullptr);
+  EXPECT_TRUE(app.window->restoringMark()->isVisible());
+  EXPECT_EQ(app.window->restoringMark()->text(), QStringLiteral("Načítání…"));
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
   // It takes no input meanwhile: the sign-out button asks nothing.
   auto* logout = dashboard->findChild<QAbstractButton*>(QStringLiteral("logoutButton"));
   ASSERT_NE(logout, nullptr);
@@ -124,7 +150,24 @@ TEST_F(RememberedAccountStart, ALateKeyringFindsTheDashboardUpAndTheSessionGoesO
   app.finishStart();
   EXPECT_TRUE(auth()->isAuthenticated());
   EXPECT_FALSE(auth()->isRestoring());
+  EXPECT_FALSE(app.window->restoringMark()->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(auth()->userId(), QString::number(testing_support::kServedUserId));
+  // The start-up log in its order: the check, the steps after it, then the UI start.
+  // (Whether this desktop shows toasts is the desktop's; the step's place is the start's.)
+  QStringList logged = startupLogMessages();
+  ASSERT_EQ(logged.size(), 8) << logged.join(u'\n').toStdString();
+  EXPECT_TRUE(logged[4].startsWith(QStringLiteral("LocalNotificationService")))
+      << logged[4].toStdString();
+  logged[4] = QStringLiteral("LocalNotificationService");
+  EXPECT_EQ(logged,
+            (QStringList{
+                QStringLiteral("BackgroundSyncService.initialize OK"),
+                QStringLiteral("DatabaseService OK"), QStringLiteral("DeviceInfoService OK"),
+                QStringLiteral("checkAuthStatus OK: isAuthenticated=true"),
+                QStringLiteral("LocalNotificationService"),
+                QStringLiteral("BackgroundSyncService.registerPeriodicSync OK"),
+                QStringLiteral("WearBridge.init OK"), QStringLiteral("Showing the main window")}));
   EXPECT_EQ(app.topPage(), dashboard);
   // Online: the page's first sync goes out with the account's token.
   EXPECT_TRUE(waitUntil([this] { return signedRequests() > 0; }));

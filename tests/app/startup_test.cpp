@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,7 +21,7 @@ using testing_support::runTask;
 namespace {
 
 QStringList readLog() {
-  QFile file(QString::fromLatin1(StartupLogger::kFileName));
+  QFile file(StartupLogger::defaultPath());
   if (!file.open(QIODevice::ReadOnly)) return {};
   QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -82,13 +83,47 @@ TEST_F(Startup, NormalStartLogsNineLinesInOrder) {
   EXPECT_EQ(messages.last(), QStringLiteral("Showing the main window"));
 }
 
+// Started from a checkout or a document folder, the client leaves nothing there: the log is in
+// the user's state folder, made for the user alone.
+TEST_F(Startup, TheLogIsInTheStateFolderAndTheWorkingFolderStaysEmpty) {
+  const QString working = testing_support::testHome() + QStringLiteral("/checkout");
+  QDir().mkpath(working);
+  QDir::setCurrent(working);
+  const QStringList messages = runStart();
+  EXPECT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(QDir(working).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+  const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+  EXPECT_EQ(StartupLogger::defaultPath(), state + QStringLiteral("/orvik/orvik_startup.log"));
+  EXPECT_EQ(readLog().value(0), QStringLiteral("--- startup ---"));
+  EXPECT_EQ(QFile::permissions(state + QStringLiteral("/orvik")) & 0x0077, 0);
+}
+
+// A state folder that cannot be made: every line still reaches the console.
+TEST_F(Startup, AStateFolderThatCannotBeMadeStillReachesTheConsole) {
+  const QString blocker = testing_support::testHome() + QStringLiteral("/state_is_a_file");
+  QFile(blocker).open(QIODevice::WriteOnly);
+  qputenv("XDG_STATE_HOME", blocker.toLocal8Bit());
+  gConsole.clear();
+  auto previous = qInstallMessageHandler(captureConsole);
+  AppBootstrap bootstrap(std::make_unique<StartupLogger>());
+  auto context = runTask(bootstrap.init());
+  bootstrap.beforeRunApp();
+  qInstallMessageHandler(previous);
+  ASSERT_NE(context, nullptr);
+  int lines = 0;
+  for (const QString& text : gConsole) lines += text.startsWith(u'[') ? 1 : 0;
+  EXPECT_EQ(lines, 9) << gConsole.join(u'\n').toStdString();
+  EXPECT_TRUE(QFileInfo(blocker).isFile());
+}
+
 TEST_F(Startup, SecondStartReplacesTheLog) {
   runStart();
   const QStringList second = runStart();
   EXPECT_EQ(second.size(), 9);
   EXPECT_EQ(readLog().count(QStringLiteral("--- startup ---")), 1);
   // The last start's file is removed beside the start, not left next to the new log.
-  const QString previous = QString::fromLatin1(StartupLogger::kFileName) + QStringLiteral(".old");
+  const QString previous = StartupLogger::defaultPath() + QStringLiteral(".old");
   QDeadlineTimer deadline(10000);
   while (QFile::exists(previous) && !deadline.hasExpired()) QThread::msleep(5);
   EXPECT_FALSE(QFile::exists(previous));
@@ -119,6 +154,28 @@ TEST_F(Startup, DesktopToastsOffIsInformationNotAnError) {
   EXPECT_EQ(messages[5], QStringLiteral("LocalNotificationService: desktop toasts off "
                                         "(org.freedesktop.DBus.Error.ServiceUnknown)"));
   for (const QString& line : messages) EXPECT_FALSE(line.contains(u"ERROR")) << line.toStdString();
+}
+
+// A notifier that fails with something other than the missing service's error: the step is
+// guarded like every other, so the start goes on.
+class BrokenDesktopNotifier : public FakeDesktopNotifier {
+ public:
+  QCoro::Task<void> setUp(QString) override {
+    throw std::logic_error("notifier in a bad state");
+    co_return;
+  }
+};
+
+TEST_F(Startup, ANotificationSetUpFailingInAnyWayIsLoggedAndTheStartGoesOn) {
+  BrokenDesktopNotifier broken;
+  DesktopNotifier* previous = &DesktopNotifier::instance();
+  DesktopNotifier::install(&broken);
+  QStringList messages;
+  EXPECT_NO_THROW(messages = runStart());
+  DesktopNotifier::install(previous);
+  ASSERT_EQ(messages.size(), 9) << messages.join(u'\n').toStdString();
+  EXPECT_EQ(messages[5], QStringLiteral("LocalNotificationService ERROR: notifier in a bad state"));
+  EXPECT_EQ(messages.mid(6, 2), kStepLines.mid(5, 2));
 }
 
 TEST_F(Startup, EachConsoleLineIsOneMessageWithoutABreakOfItsOwn) {

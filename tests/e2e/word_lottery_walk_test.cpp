@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "devserver/words/czech_words.h"
 #include "models/arcade/arcade_records.h"
 #include "navigation/router.h"
 #include "screens/games/arcade_game_page.h"
@@ -27,9 +28,19 @@ using testing_support::waitUntil;
 
 namespace {
 
+// The verdict comes with the stand-in's answer, and at the latest when the client's request gives
+// up (its connection and answer limits, 30 s each) and the client scores the words itself: a wait
+// for the verdict ends with one or the other, however slow the machine.
+constexpr int kVerdictWaitMs = 75000;
+
 class WordLotteryWalkTest : public ::testing::Test {
  protected:
-  void SetUp() override { serveAppFrom(server, app); }
+  void SetUp() override {
+    // The stand-in reads its dictionary on first use, on this thread: read now, before the game,
+    // rather than inside the wait for the verdict.
+    devserver::CzechWords::instance();
+    serveAppFrom(server, app);
+  }
   void TearDown() override {
     app.stop();
     ApiConfig::resetForTests();
@@ -91,7 +102,7 @@ TEST_F(WordLotteryWalkTest, TheStandInJudgesTheWordsAndTheResultReachesTheLeader
   type(game, QStringLiteral("losat"), true);  // made of the letters, but no word
   ASSERT_EQ(game->game()->foundWords().size(), 4);
   ASSERT_TRUE(waitUntil([game] { return !game->isPlaying(); }, 10000));
-  ASSERT_TRUE(waitUntil([game] { return game->verdict().has_value(); }));
+  ASSERT_TRUE(waitUntil([game] { return game->verdict().has_value(); }, kVerdictWaitMs));
   ASSERT_TRUE(game->verdict()->serverValidated);
   EXPECT_EQ(game->verdict()->validWords,
             (QStringList{QStringLiteral("LES"), QStringLiteral("LESK"), QStringLiteral("STOLEK")}));
@@ -121,7 +132,7 @@ TEST_F(WordLotteryWalkTest, TheStandInJudgesTheWordsAndTheResultReachesTheLeader
   ASSERT_NE(second, nullptr);
   type(second, QStringLiteral("les"), false);
   type(second, QStringLiteral("stolek"), false);
-  ASSERT_TRUE(waitUntil([second] { return second->verdict().has_value(); }, 10000));
+  ASSERT_TRUE(waitUntil([second] { return second->verdict().has_value(); }, kVerdictWaitMs));
   EXPECT_FALSE(second->verdict()->serverValidated);
   EXPECT_EQ(label(second, "wordLotterySummary"), QStringLiteral("2 slov (bez ověření serverem)"));
   EXPECT_EQ(label(second, "wordLotteryUnverified"),

@@ -502,3 +502,86 @@ TEST(HttpClient, ACallerThatDropsTheClientOnAnAbortedRequestWaitsForTheAbortToRe
   EXPECT_FALSE(client);
   EXPECT_EQ(expectFailure(std::move(second)).kind(), FailureKind::cancel);
 }
+
+// A connection that closes after the server took the request and before it answered: the server
+// may have done what the request asked. A request that changes the server's state is sent once
+// and fails as a lost connection; only its caller (a queue) may send it again.
+TEST(HttpClient, ARequestThatChangesStateIsSentOnceWhenItsConnectionDropsBeforeTheAnswer) {
+  struct Row {
+    const char* name;
+    QByteArray method;
+    std::function<http::RequestBody()> body;
+  };
+  const auto streamOf = [](QByteArray bytes, bool sequential) {
+    return [bytes, sequential]() -> http::RequestBody {
+      http::StreamBody stream;
+      stream.open = [bytes, sequential]() -> std::unique_ptr<QIODevice> {
+        if (!sequential) {
+          auto buffer = std::make_unique<QBuffer>();
+          buffer->setData(bytes);
+          buffer->open(QIODevice::ReadOnly);
+          return buffer;
+        }
+        // A pipe-like source: Qt buffers such a body before it sends it.
+        class Pipe final : public QBuffer {
+         public:
+          bool isSequential() const override { return true; }
+        };
+        auto pipe = std::make_unique<Pipe>();
+        pipe->setData(bytes);
+        pipe->open(QIODevice::ReadOnly);
+        return pipe;
+      };
+      stream.length = bytes.size();
+      stream.contentType = "application/octet-stream";
+      return stream;
+    };
+  };
+  const std::vector<Row> rows = {
+      {"json POST", "POST",
+       [] {
+         return http::RequestBody(Json{{"sCode", "A1"}});
+       }},
+      {"empty POST", "POST", [] { return http::RequestBody(); }},
+      {"json PUT", "PUT",
+       [] {
+         return http::RequestBody(Json{{"nMove", 3}});
+       }},
+      {"json PATCH", "PATCH",
+       [] {
+         return http::RequestBody(Json{{"bRead", true}});
+       }},
+      {"DELETE", "DELETE", [] { return http::RequestBody(); }},
+      {"bytes POST", "POST",
+       [] {
+         return http::RequestBody(http::BytesBody{"raw", "application/octet-stream"});
+       }},
+      {"form POST", "POST",
+       [] {
+         http::FormData form;
+         form.fields.append({QStringLiteral("nEventId"), QStringLiteral("12")});
+         form.files.append(
+             {QStringLiteral("file"), http::FormFile::fromBytes("JPEG", QStringLiteral("a.jpg"))});
+         return http::RequestBody(form);
+       }},
+      {"seekable stream PUT", "PUT", streamOf("0123456789", false)},
+      {"sequential stream PUT", "PUT", streamOf("0123456789", true)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedServer server;
+    server.on(row.method, "/taken", ScriptedReply::dropped());
+    server.on("GET", "/after", ScriptedReply::json(200, Json{{"data", 1}}));
+    HttpClient client(optionsFor(server));
+    RequestOptions options;
+    options.method = row.method;
+    options.path = QStringLiteral("/taken");
+    options.body = row.body();
+    const RequestFailure failure = expectFailure(client.send(options));
+    EXPECT_EQ(failure.kind(), FailureKind::connectionError);
+    EXPECT_EQ(server.count(row.method, "/taken"), 1);
+    // The client goes on: the next request is answered.
+    EXPECT_EQ(runTask(client.get(QStringLiteral("/after"))).data["data"], 1);
+    EXPECT_EQ(server.count(row.method, "/taken"), 1);
+  }
+}

@@ -18,6 +18,7 @@
 #include "services/storage/database_service.h"
 #include "services/watch/wear_bridge.h"
 #include "utils/clock.h"
+#include "utils/debug_log.h"
 #include "utils/spawn.h"
 
 namespace {
@@ -49,6 +50,7 @@ WorldExplorerProvider::Sources WorldExplorerProvider::Sources::system() {
   s.preferences = [] { return PreferenceStore::instance(); };
   // The wait stays empty: the holder's own wait ends with it (see the constructor).
   s.print = [](const QString& line) { qInfo().noquote() << line; };
+  s.debugPrint = [](const QString& line) { ORVIK_DEBUG_LOG(line); };
   return s;
 }
 
@@ -94,10 +96,23 @@ void WorldExplorerProvider::print(const QString& line) const {
   if (_sources.print) _sources.print(line);
 }
 
+void WorldExplorerProvider::debugPrint(const QString& line) const {
+  if (_sources.debugPrint) _sources.debugPrint(line);
+}
+
 void WorldExplorerProvider::addLog(const QString& message) {
+  keepLogLine(message);
+  print(QStringLiteral("[Explorer] ") + message);
+}
+
+void WorldExplorerProvider::addDebugLog(const QString& message) {
+  keepLogLine(message);
+  debugPrint(QStringLiteral("[Explorer] ") + message);
+}
+
+void WorldExplorerProvider::keepLogLine(const QString& message) {
   _syncLog << Clock::instance().now().toString(QStringLiteral("HH:mm:ss")) + u' ' + message;
   while (_syncLog.size() > kLogLines) _syncLog.removeFirst();
-  print(QStringLiteral("[Explorer] ") + message);
 }
 
 double WorldExplorerProvider::maxGpsAccuracyMeters() const {
@@ -323,9 +338,9 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
   const double limit = maxGpsAccuracyMeters();
   if (fix.accuracy > 0 && fix.accuracy > limit) {
     _lastRejectedGpsAccuracy = fix.accuracy;
-    print(QStringLiteral("[Explorer] GPS ignored for scoring: accuracy=±%1m limit=±%2m")
-              .arg(fix.accuracy, 0, 'f', 0)
-              .arg(limit, 0, 'f', 0));
+    debugPrint(QStringLiteral("[Explorer] GPS ignored for scoring: accuracy=±%1m limit=±%2m")
+                   .arg(fix.accuracy, 0, 'f', 0)
+                   .arg(limit, 0, 'f', 0));
     notifyListeners();
     co_return;
   }
@@ -334,11 +349,12 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
   const QString mode = WorldExplorerLogic::speedToTravelMode(fix.speed);
   const bool isNew = !_exploredCellIds.contains(cell);
   const bool changed = _currentCell != cell;
-  print(QStringLiteral("[Explorer] GPS: lat=%1 lng=%2 speed=%3 m/s mode=%4 h3=%5 nová=%6 změna=%7")
-            .arg(fix.latitude, 0, 'f', 6)
-            .arg(fix.longitude, 0, 'f', 6)
-            .arg(fix.speed, 0, 'f', 1)
-            .arg(mode, cell, explorerBoolText(isNew), explorerBoolText(changed)));
+  debugPrint(
+      QStringLiteral("[Explorer] GPS: lat=%1 lng=%2 speed=%3 m/s mode=%4 h3=%5 nová=%6 změna=%7")
+          .arg(fix.latitude, 0, 'f', 6)
+          .arg(fix.longitude, 0, 'f', 6)
+          .arg(fix.speed, 0, 'f', 1)
+          .arg(mode, cell, explorerBoolText(isNew), explorerBoolText(changed)));
   if (!changed) {
     notifyListeners();
     co_return;
@@ -358,9 +374,9 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
       if (!self || generation != _trackingGeneration) co_return;
     }
     openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->add(record);
-    print(QStringLiteral("[Explorer] nová buňka uložena, kroky=%1 celkem: %2")
-              .arg(static_cast<qint64>(_stepsInCell))
-              .arg(cellCount()));
+    debugPrint(QStringLiteral("[Explorer] nová buňka uložena, kroky=%1 celkem: %2")
+                   .arg(static_cast<qint64>(_stepsInCell))
+                   .arg(cellCount()));
   } else {
     auto record = std::make_shared<CellRevisit>(cell, now, mode, false);
     stamp(*record);
@@ -369,9 +385,9 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
       if (!self || generation != _trackingGeneration) co_return;
     }
     openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->add(record);
-    print(QStringLiteral("[Explorer] revisit uložen h3=%1 kroky=%2")
-              .arg(cell)
-              .arg(static_cast<qint64>(_stepsInCell)));
+    debugPrint(QStringLiteral("[Explorer] revisit uložen h3=%1 kroky=%2")
+                   .arg(cell)
+                   .arg(static_cast<qint64>(_stepsInCell)));
   }
   notifyListeners();
 }
@@ -521,7 +537,7 @@ QCoro::Task<void> WorldExplorerProvider::trailTick() {
   ++_trailTicks;
   if (!_currentPosition) {
     if (_trailTicks <= 3) {
-      addLog(QStringLiteral("Trail tick #%1: zatím žádná GPS pozice").arg(_trailTicks));
+      addDebugLog(QStringLiteral("Trail tick #%1: zatím žádná GPS pozice").arg(_trailTicks));
     }
     co_return;
   }
@@ -542,7 +558,7 @@ QCoro::Task<void> WorldExplorerProvider::trailTick() {
       if (!self) co_return;
       const int count = trail->pointCount();
       if (count == 1 || count % 10 == 0) {
-        addLog(QStringLiteral("Trail bod uložen (#%1) v %2").arg(count).arg(trail->id));
+        addDebugLog(QStringLiteral("Trail bod uložen (#%1) v %2").arg(count).arg(trail->id));
       }
     } catch (const std::exception& error) {
       if (!self) co_return;

@@ -99,6 +99,9 @@ class WorldExplorerProvider : public ChangeNotifier {
     TimedWait wait;
     // A console line.
     std::function<void(const QString&)> print;
+    // A line of every fix or trail tick, for the debug log only (none: dropped). A console that
+    // printed each fix would be a wall of lines nobody asked for.
+    std::function<void(const QString&)> debugPrint;
     // Awaited before each cell or revisit is written (none: written at once); tests hold it.
     std::function<QCoro::Task<void>()> beforeWrite;
     // The administrator (group "4"); none: the authentication state is asked.
@@ -276,9 +279,13 @@ class WorldExplorerProvider : public ChangeNotifier {
 
   // Adds a line to the explorer log (the local time of day before it).
   void addLog(const QString& message);
+  // The same, on the console only with the debug log on: a line of every fix or tick.
+  void addDebugLog(const QString& message);
+  void keepLogLine(const QString& message);
 
  private:
   void print(const QString& line) const;
+  void debugPrint(const QString& line) const;
   QCoro::Task<void> onPosition(PositionFix fix);
   void stopAfterGpsFailure(const QString& error);
   // Tells the watch that tracking is on or off, without waiting.

@@ -36,8 +36,9 @@ QCoro::Task<std::optional<Json>> ApiService::validateWords(QStringList letters, 
   try {
     response = co_await send(
         jsonRequest("POST", QStringLiteral("/api/v2/arcade/validate-words"), std::move(body)));
-  } catch (const http::RequestFailure&) {
-    // The caller scores the words itself when the server cannot judge them.
+  } catch (...) {
+    // The caller scores the words itself whenever the server does not judge them, whatever
+    // stopped the request (its failure, or a hook of the sign-in that failed on its way back).
     co_return std::nullopt;
   }
   if (response->statusCode != 200 || !response->data.is_object()) co_return std::nullopt;

@@ -704,6 +704,8 @@ QString Theme::styleSheet(const ColorScheme& c) {
 QMainWindow, QDialog, QStackedWidget#pageStack { background: %surface; }
 QToolTip { background: %inverseSurface; color: %onInverseSurface; border: none; padding: 4px 8px;
   border-radius: 4px; }
+QLabel#restoringMark { background: %inverseSurface; color: %onInverseSurface; padding: 6px 16px;
+  border-radius: 14px; }
 
 %buttonKinds
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox {

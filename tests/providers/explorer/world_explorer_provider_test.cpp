@@ -133,6 +133,7 @@ class WorldExplorerTest : public ::testing::Test {
     sources.preferences = [this] { return prefs; };
     sources.wait = waits.waiter();
     sources.print = [this](const QString& line) { printed << line; };
+    sources.debugPrint = [this](const QString& line) { debugPrinted << line; };
     sources.beforeWrite = [this] { return writes.pass(); };
     sources.isAdmin = [this] { return admin; };
     sources.watchStatus = [this](bool tracking) -> QCoro::Task<void> {
@@ -187,6 +188,13 @@ class WorldExplorerTest : public ::testing::Test {
   DataOwner owner{QStringLiteral("https://camp.example.org"), QStringLiteral("7")};
   FakePositionSource* gps = nullptr;
   QStringList printed;
+  QStringList debugPrinted;  // the debug log's lines
+
+  static int countOf(const QStringList& lines, const QString& part) {
+    int count = 0;
+    for (const QString& line : lines) count += line.contains(part) ? 1 : 0;
+    return count;
+  }
   QList<bool> toldWatch;
   std::unique_ptr<WorldExplorerProvider> explorer;
 };
@@ -275,7 +283,7 @@ TEST_F(WorldExplorerTest, TheAccuracyRuleReadAtEveryFix) {
       EXPECT_EQ(explorer->lastRejectedGpsAccuracy(), c.accuracy);
     }
   }
-  EXPECT_TRUE(printed.contains(
+  EXPECT_TRUE(debugPrinted.contains(
       QStringLiteral("[Explorer] GPS ignored for scoring: accuracy=±100m limit=±60m")));
 
   // A coordinate that is not a number changes nothing and tells nobody.
@@ -446,6 +454,15 @@ TEST_F(WorldExplorerTest, TheTrailTimerSamplesTheMovingPosition) {
   ASSERT_EQ(trail->pointCount(), 10);
   EXPECT_TRUE(logged(QStringLiteral("Trail bod uložen (#10) v ") + trail->id));
   EXPECT_EQ(loggedCount(QStringLiteral("Trail bod uložen")), 2);
+  // Each fix and each stored point is a line of the debug log, never of the console.
+  EXPECT_EQ(countOf(debugPrinted, QStringLiteral("[Explorer] Trail bod uložen")), 2);
+  EXPECT_GE(countOf(debugPrinted, QStringLiteral("[Explorer] GPS: lat=")), 10);
+  EXPECT_EQ(countOf(printed, QStringLiteral("Trail bod")), 0) << printed.join(u'\n').toStdString();
+  EXPECT_EQ(countOf(printed, QStringLiteral("GPS: ")), 0) << printed.join(u'\n').toStdString();
+  EXPECT_EQ(countOf(printed, QStringLiteral("buňka uložena")) +
+                countOf(printed, QStringLiteral("revisit uložen")),
+            0)
+      << printed.join(u'\n').toStdString();
   EXPECT_EQ(storedTrails()->values().front()->pointCount(), 10) << "each point is stored";
 
   // The stop keeps it and lists it.

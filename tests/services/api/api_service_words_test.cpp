@@ -97,6 +97,16 @@ TEST_F(EndpointTest, ValidateWordsYieldsTheObjectOrNoneAndNeverFails) {
             {"a time-out", "POST", path, silent, "empty"}});
   EXPECT_EQ(server.requests().last().json(),
             (Json{{"letters", {"L", "E"}}, {"words", {"LES"}}, {"variant", "7_2min"}}));
+
+  // A failure that is no request failure: the expired session's hook fails on the way back.
+  bool hookRan = false;
+  api->onUnauthorized = [&hookRan] {
+    hookRan = true;
+    throw std::runtime_error("the sign-out hook failed");
+  };
+  runTable(validationOf, {{"a 401 whose sign-out hook fails", "POST", path,
+                           reply(401, {{"error", "expired"}}), "empty"}});
+  EXPECT_TRUE(hookRan);
 }
 
 // The stand-in server's answers, from the installed dictionary.

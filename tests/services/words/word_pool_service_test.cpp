@@ -116,10 +116,10 @@ TEST_F(WordPoolServiceTest, TenWordsLeftStartARefillElevenDoNot) {
     if (held == 10) {
       ASSERT_TRUE(waitForPoolRequests(before + 1));
       ASSERT_TRUE(QTest::qWaitFor([&] { return storedPool().size() > 9; }, 10000));
-      // Words absent from the pool as the refill read it, in the server's order, each once: the
-      // server's repeat is not a second word.
+      // Words absent from the pool as the refill read it, in the server's order: a word the
+      // answer repeats is appended each time.
       if (*word == words[0]) expected << words[0];
-      expected << QStringLiteral("kůzle") << QStringLiteral("žěna");
+      expected << QStringLiteral("kůzle") << QStringLiteral("kůzle") << QStringLiteral("žěna");
     } else {
       // A call that does ask the server, for another range: its two requests are all that come.
       server.on("GET", kPoolPath, reply(200, jsonWords({QStringLiteral("letadlo")})));

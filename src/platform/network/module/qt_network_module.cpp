@@ -1,6 +1,7 @@
 #include "platform/network/module/qt_network_module.h"
 
 #include <QAbstractSocket>
+#include <QBuffer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
@@ -29,6 +30,9 @@ net::ReplyError replyErrorOf(QNetworkReply::NetworkError error) {
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
+    // The stack would send the request again after its connection closed before the answer, and
+    // its body refused (SentOnceBody): the connection was lost.
+    case QNetworkReply::ContentReSendError:
       return net::ReplyError::connection;
     case QNetworkReply::SslHandshakeFailedError:
       return net::ReplyError::certificate;
@@ -135,11 +139,17 @@ class QtReply final : public net::Reply {
     return _reply ? replyErrorOf(_reply->error()) : net::ReplyError::cancelled;
   }
   bool errorIsOfStatus() const override {
-    // Qt's codes from the content errors on are those it sets for an answer's status.
-    return _reply && _reply->error() >= QNetworkReply::ContentAccessDenied;
+    // Qt's codes from the content errors on are those it sets for an answer's status, but for the
+    // refused re-send, which had no answer.
+    return _reply && _reply->error() >= QNetworkReply::ContentAccessDenied &&
+           _reply->error() != QNetworkReply::ContentReSendError;
   }
   QString errorString() const override {
-    return _reply ? _reply->errorString() : QStringLiteral("Operation canceled");
+    if (!_reply) return QStringLiteral("Operation canceled");
+    // Qt has no text of its own for it.
+    if (_reply->error() == QNetworkReply::ContentReSendError)
+      return QStringLiteral("Connection closed before the answer");
+    return _reply->errorString();
   }
 
  private:
@@ -148,6 +158,108 @@ class QtReply final : public net::Reply {
   QObject _context;
   bool _gone = false;
 };
+
+// Whether a request may change the server's state: each of those goes out once.
+bool changesServerState(const QByteArray& method) {
+  return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
+
+// A request body that goes out once. Qt's HTTP stack sends a request again, on a new connection,
+// when its connection closes before the answer: a server that took the request and dropped the
+// connection (or a proxy in between) then gets a second scan, move or event. Before it sends
+// again, the stack rewinds the body; this one refuses once the request went out (a byte of it
+// was read, or the stack told that it was sent), and the request fails as a lost connection. Only
+// its caller (a queue) sends it again. A body that was never read still rewinds: a request that
+// never reached the server may go on another connection. An empty body is never read and the
+// stack tells nothing before it rewinds one: it is refused every rewind, the stack rewinds only
+// to send again.
+//
+// The body is its segments one after another (bytes, files, a caller's device), so a form goes the
+// same way; each segment's size is known before the send.
+class SentOnceBody final : public QIODevice {
+ public:
+  struct Segment {
+    std::unique_ptr<QIODevice> device;  // open for reading, at its start
+    qint64 size = 0;
+  };
+
+  explicit SentOnceBody(std::vector<Segment> segments) : _segments(std::move(segments)) {
+    for (const Segment& segment : _segments) _total += segment.size;
+    // Unbuffered: every byte the stack takes was read from the segments at that moment.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+
+  static Segment bytes(QByteArray bytes) {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(std::move(bytes));
+    buffer->open(QIODevice::ReadOnly);
+    const qint64 size = buffer->size();
+    return Segment{std::move(buffer), size};
+  }
+
+  // Told by the reply: the request (an empty body has nothing to read) has gone out.
+  void markSent() { _sent = true; }
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return _total; }
+  bool reset() override { return seek(0); }
+  bool seek(qint64 position) override {
+    // Only back to the start, and only while nothing has gone out.
+    if (position != 0 || _sent || _total == 0) return false;
+    if (!QIODevice::seek(0)) return false;
+    _segment = 0;
+    for (Segment& segment : _segments) segment.device->seek(0);
+    return true;
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    qint64 done = 0;
+    while (done < maxSize && _segment < _segments.size()) {
+      Segment& segment = _segments[_segment];
+      const qint64 left = segment.size - segment.device->pos();
+      if (left <= 0) {
+        ++_segment;
+        continue;
+      }
+      const qint64 n = segment.device->read(data + done, std::min(left, maxSize - done));
+      if (n < 0) return done > 0 ? done : -1;
+      if (n == 0) break;  // a device that gives no more than it said it holds
+      done += n;
+    }
+    if (done > 0) _sent = true;
+    return done;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  std::vector<Segment> _segments;
+  std::size_t _segment = 0;
+  qint64 _total = 0;
+  bool _sent = false;
+};
+
+// The multipart/form-data body of `parts`, as Qt's own form writes it: each part's boundary line,
+// headers, a blank line and body, then the closing boundary.
+std::vector<SentOnceBody::Segment> formSegments(std::vector<net::FormPart>& parts,
+                                                const QByteArray& boundary) {
+  std::vector<SentOnceBody::Segment> segments;
+  for (net::FormPart& part : parts) {
+    QByteArray head = "--" + boundary + "\r\n";
+    for (const auto& [name, value] : part.headers) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    if (part.device) {
+      segments.push_back(SentOnceBody::bytes(std::move(head)));
+      const qint64 size = part.device->size() - part.device->pos();
+      segments.push_back(SentOnceBody::Segment{std::move(part.device), size});
+      segments.push_back(SentOnceBody::bytes("\r\n"));
+    } else {
+      segments.push_back(SentOnceBody::bytes(head + part.body + "\r\n"));
+    }
+  }
+  segments.push_back(SentOnceBody::bytes("--" + boundary + "--\r\n"));
+  return segments;
+}
 
 class QtNetwork final : public net::Network {
  public:
@@ -166,7 +278,29 @@ class QtNetwork final : public net::Network {
       wire.setTransferTimeout(int(request.transferTimeout.count()));
     }
     QNetworkReply* reply = nullptr;
-    if (request.device) {
+    // A device of unknown length is read whole by the stack before it goes out, and may go twice.
+    const bool sizedDevice =
+        request.device && (!request.device->isSequential() || wire.hasRawHeader("Content-Length"));
+    if (changesServerState(request.method) && (!request.device || sizedDevice)) {
+      std::vector<SentOnceBody::Segment> segments;
+      if (request.device) {
+        bool known = false;
+        const qint64 announced = wire.rawHeader("Content-Length").toLongLong(&known);
+        const qint64 size = request.device->isSequential() || known
+                                ? announced
+                                : request.device->size() - request.device->pos();
+        segments.push_back(SentOnceBody::Segment{std::move(request.device), size});
+      } else if (request.form) {
+        segments = formSegments(*request.form, request.formBoundary);
+      } else {
+        segments.push_back(SentOnceBody::bytes(std::move(request.body)));
+      }
+      auto* body = new SentOnceBody(std::move(segments));
+      wire.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+      reply = _manager->sendCustomRequest(wire, request.method, body);
+      body->setParent(reply);
+      QObject::connect(reply, &QNetworkReply::requestSent, body, [body] { body->markSent(); });
+    } else if (request.device) {
       QIODevice* device = request.device.get();
       reply = _manager->sendCustomRequest(wire, request.method, device);
       request.device.release()->setParent(reply);
