@@ -79,6 +79,7 @@ void ArcadeScoreProvider::loadHistory(const QString& game, const QString& varian
 QCoro::Task<void> ArcadeScoreProvider::fetchLeaderboard(QString game, QString variant) {
   QPointer<ArcadeScoreProvider> self(this);
   const QString k = key(game, variant);
+  const quint64 generation = _memoryGeneration;
   _currentLeaderboardKey = k;
   _loadingLeaderboardKey = k;
   _leaderboardError.reset();
@@ -90,7 +91,7 @@ QCoro::Task<void> ArcadeScoreProvider::fetchLeaderboard(QString game, QString va
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self || generation != _memoryGeneration) co_return;
   if (!failure) {
     _leaderboards.insert(k, rows);
   } else if (_currentLeaderboardKey == k) {
@@ -103,6 +104,17 @@ QCoro::Task<void> ArcadeScoreProvider::fetchLeaderboard(QString game, QString va
 std::shared_ptr<ArcadeGameResult> ArcadeScoreProvider::getBest(const QString& game,
                                                                const QString& variant) const {
   return _service->getBest(game, variant);
+}
+
+void ArcadeScoreProvider::clear() {
+  ++_memoryGeneration;
+  _leaderboards.clear();
+  _histories.clear();
+  _currentLeaderboardKey.reset();
+  _currentHistoryKey.reset();
+  _loadingLeaderboardKey.reset();
+  _leaderboardError.reset();
+  notifyListeners();
 }
 
 int ArcadeScoreProvider::pendingCount() const { return _service ? _service->pendingCount() : 0; }

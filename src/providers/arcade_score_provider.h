@@ -49,6 +49,9 @@ class ArcadeScoreProvider : public ChangeNotifier {
   QCoro::Task<void> fetchLeaderboard(QString game, QString variant);
   std::shared_ptr<ArcadeGameResult> getBest(const QString& game, const QString& variant) const;
   int pendingCount() const;
+  // Forgets the leaderboards and histories read (another account or server); a leaderboard still
+  // on its way lands nowhere.
+  void clear();
 
   QList<std::shared_ptr<ArcadeGameResult>> history() const;
   QList<ArcadeLeaderboardEntry> leaderboard() const;
@@ -71,4 +74,5 @@ class ArcadeScoreProvider : public ChangeNotifier {
   std::function<bool()> _hold;
   bool _isSyncing = false;
   int _runsUnderWay = 0;
+  quint64 _memoryGeneration = 0;
 };
