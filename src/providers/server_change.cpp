@@ -51,9 +51,14 @@ AccountItemCounts allClearedItemCounts(const DataProvider* data,
 
 QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit) {
   AccountExitResult result;
-  // Nothing of the account runs on while it is counted and cleared: an open trail is finished
-  // and counted, a send loop cannot take an item the clear deletes.
-  co_await account_lifecycle::stopAll();
+  // At a user switch the work that runs is the account signed in now, whose items are not asked
+  // about (the previous owner's are held back from every send until the answer): it runs on, and
+  // the question is up before anything waits.
+  const bool ownWork = !exit.owner.has_value();
+  // Nothing of the account runs on while it is counted and asked about: a send loop cannot take
+  // an item the clear deletes. Paused only, so that a declined exit goes on as before (tracking
+  // with its open trail).
+  if (ownWork) co_await account_lifecycle::pauseAll();
   result.counts = allClearedItemCounts(exit.data, exit.owner);
   result.count = result.counts.total();
   if (exit.ask) {
@@ -65,11 +70,14 @@ QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit) {
   if (result.answer == AccountExitAnswer::keep && !exit.signOutKeeping)
     result.answer = AccountExitAnswer::cancel;
   if (result.answer == AccountExitAnswer::cancel) {
-    account_lifecycle::resume();
+    if (ownWork) account_lifecycle::resume();
     co_return result;
   }
   std::exception_ptr failure;
   try {
+    // Going on: what only paused stops now (the open trail is finished, kept for its owner or
+    // deleted with the rest).
+    if (ownWork) co_await account_lifecycle::stopAll();
     if (result.answer == AccountExitAnswer::keep) {
       co_await exit.signOutKeeping();
       co_return result;
@@ -87,7 +95,7 @@ QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit) {
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
-  account_lifecycle::resume();
+  if (ownWork) account_lifecycle::resume();
   if (failure) std::rethrow_exception(failure);
   co_return result;
 }

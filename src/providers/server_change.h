@@ -80,9 +80,11 @@ struct AccountExitResult {
   QStringList failedFiles;
 };
 
-// The one order of every exit: stop every member of the account lifecycle
-// (services/auth/account_lifecycle.h), count what the clear deletes, ask, clear
-// (clearPreviousUserChanges), sign out. A stop that fails has still stopped. A clearing that fails
+// The one order of every exit: pause every member of the account lifecycle
+// (services/auth/account_lifecycle.h), count what the clear deletes, ask, stop every member (or,
+// declined, resume them), clear (clearPreviousUserChanges), sign out. An exit with an `owner` (the
+// previous owner at a user switch) leaves the members running: their work is the account signed
+// in now. A stop that fails has still stopped. A clearing that fails
 // has deleted nothing and reaches the caller, as does a failing sign-out; the stopped work then
 // starts again.
 QCoro::Task<AccountExitResult> leaveAccount(AccountExit exit);

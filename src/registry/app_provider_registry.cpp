@@ -77,7 +77,8 @@ QList<AppProviderRegistry::EntryInfo> AppProviderRegistry::entries() const {
   QList<EntryInfo> list;
   list.reserve(static_cast<qsizetype>(_entries.size()));
   for (const Entry& entry : _entries) {
-    list.append({entry.typeName, entry.kind, entry.instance != nullptr, entry.creationOrder});
+    list.append({entry.typeName, entry.kind, entry.instance != nullptr, entry.creationOrder,
+                 entry.accountData});
   }
   return list;
 }

@@ -33,6 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "services/auth/account_data.h"
+
 enum class RegistryEntryKind {
   value,
   observableValue,
@@ -52,6 +54,8 @@ class AppProviderRegistry {
     // The position among the instances the registry itself created, from 0; none for values,
     // observable values and entries not created yet.
     std::optional<int> creationOrder;
+    // What account data it holds, as its registration said.
+    AccountData accountData;
   };
 
   // Makes the entries `addEntries` adds, in the order it adds them; what they hand out outlives the
@@ -92,19 +96,24 @@ class AppProviderRegistry {
 
   QList<EntryInfo> entries() const;
 
-  // Used by the register functions of app/registry/ while build() runs: an entry handed out
+  // Used by the register functions of app/registry/ while build() runs. Each entry says what
+  // account data it holds (`accountData`, services/auth/account_data.h): the lifecycle's members
+  // that hold it, or none and why; there is no registration without it. An entry handed out
   // unchanged (a value or observable value of the service graph) ...
   template <class T>
-  void addValue(const char* typeName, RegistryEntryKind kind, T* instance) {
-    Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind);
+  void addValue(const char* typeName, RegistryEntryKind kind, T* instance,
+                AccountData accountData) {
+    Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind,
+                std::move(accountData));
     entry.instance = instance;
     _entries.push_back(std::move(entry));
   }
   // ... or one the registry makes with `make` at its first lookup (or on entering the view tree).
   template <class T>
-  void addCreated(const char* typeName, RegistryEntryKind kind,
+  void addCreated(const char* typeName, RegistryEntryKind kind, AccountData accountData,
                   std::function<std::unique_ptr<T>(AppProviderRegistry&)> make) {
-    Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind);
+    Entry entry(std::type_index(typeid(T)), QString::fromLatin1(typeName), kind,
+                std::move(accountData));
     entry.create = [make =
                         std::move(make)](AppProviderRegistry& registry) -> std::shared_ptr<void> {
       return std::shared_ptr<T>(make(registry));
@@ -114,12 +123,16 @@ class AppProviderRegistry {
 
  private:
   struct Entry {
-    Entry(std::type_index type, QString typeName, RegistryEntryKind kind)
-        : type(type), typeName(std::move(typeName)), kind(kind) {}
+    Entry(std::type_index type, QString typeName, RegistryEntryKind kind, AccountData accountData)
+        : type(type),
+          typeName(std::move(typeName)),
+          kind(kind),
+          accountData(std::move(accountData)) {}
 
     std::type_index type;
     QString typeName;
     RegistryEntryKind kind;
+    AccountData accountData;
     void* instance = nullptr;
     std::function<std::shared_ptr<void>(AppProviderRegistry&)> create;
     std::shared_ptr<void> owned;  // what the registry created; destroyed with it

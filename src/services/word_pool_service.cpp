@@ -234,5 +234,6 @@ QCoro::Task<std::optional<QString>> WordPoolService::getDailyWord(QString game, 
 }
 
 void registerWordPoolBoxes(BoxCatalog& catalog) {
-  catalog.box<qorm::Value>(DatabaseService::kWordPoolsBox);
+  catalog.box<qorm::Value>(DatabaseService::kWordPoolsBox,
+                           AccountData::none(QStringLiteral("the word games' shared word lists")));
 }

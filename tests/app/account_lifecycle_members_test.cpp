@@ -1,15 +1,23 @@
-// Every member of the account lifecycle, made busy under one account, through every way out of it:
+// Every entry of the registry says what account data it holds (the lifecycle's members that hold
+// it, or none and why), and every member of the account lifecycle, made busy under one account,
+// goes through every way out of it:
 // the whole application against the stand-in server, "jana" first and "petr" after her. Each
 // member has a row here (how it is made busy, how much of it a clear deletes, and what must not be
 // left of jana in memory); a member without a row fails the test, so a holder that joins later is
 // driven too. After each exit nothing still runs, nothing of jana's is held, every item the exit
 // deleted was counted in its question, and what it kept stays jana's: petr's session sends none
-// of it.
+// of it. Each way out declined leaves everything as it was: what ran runs, tracking goes on with
+// its open trail, and every item is still counted.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QStandardPaths>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -21,14 +29,19 @@
 #include "models/diary/pending_changes.h"
 #include "models/explorer/explorer_records.h"
 #include "models/qorm_for_qt.h"
+#include "models/record_fields.h"
 #include "navigation/router.h"
 #include "platform/location/fake_position_source.h"
+#include "platform/files/private_dirs.h"
+#include "platform/image_cache/image_cache.h"
 #include "platform/location/position_source.h"
 #include "providers/arcade_score_provider.h"
 #include "providers/auth/auth_provider.h"
+#include "providers/auth/qr_login_codes_provider.h"
 #include "providers/chat_provider.h"
 #include "providers/creative_games_provider.h"
 #include "providers/diary/data_provider.h"
+#include "providers/explorer/explorer_competition_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "providers/game_provider.h"
 #include "providers/health_sync_provider.h"
@@ -43,9 +56,11 @@
 #include "providers/wish_box_provider.h"
 #include "registry/app_provider_registry.h"
 #include "services/arcade/arcade_score_service.h"
+#include "services/auth/account_data.h"
 #include "services/auth/account_lifecycle.h"
 #include "services/auth/auth_service.h"
 #include "services/diagnostics/error_report_service.h"
+#include "services/diagnostics/file_log.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/database_service.h"
@@ -67,6 +82,7 @@ const QString kResultPath = QStringLiteral("/api/v2/arcade/result");
 const QString kStopwatchPath = QStringLiteral("/api/v2/stopwatch/results");
 const QString kErrorsPath = QStringLiteral("/api/v2/errors");
 const QString kExplorerPath = QStringLiteral("/api/v2/explorer");
+const QString kLeaderboardPath = QStringLiteral("/api/v2/arcade/leaderboard");
 
 enum class Exit {
   signOut,
@@ -74,11 +90,31 @@ enum class Exit {
   switchDiscarding,
   switchKeeping,
   serverChange,
-  clearLocalData
+  clearLocalData,
+  // Each way out with a question, answered "cancel".
+  signOutDeclined,
+  serverChangeDeclined,
+  clearLocalDataDeclined
 };
 
+bool declined(Exit exit) {
+  return exit == Exit::signOutDeclined || exit == Exit::serverChangeDeclined ||
+         exit == Exit::clearLocalDataDeclined;
+}
+
 // Whether the exit deletes jana's items (else they stay hers, for her next sign-in).
-bool clears(Exit exit) { return exit != Exit::sessionExpiry && exit != Exit::switchKeeping; }
+bool clears(Exit exit) {
+  return exit != Exit::sessionExpiry && exit != Exit::switchKeeping && !declined(exit);
+}
+// Whether it deletes every owner's items there and then (not only hers at a user switch).
+bool clearsEveryone(Exit exit) {
+  return exit == Exit::signOut || exit == Exit::serverChange || exit == Exit::clearLocalData;
+}
+
+// The picture files in `folder`.
+QStringList picturesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.img")}, QDir::Files);
+}
 
 std::string exitName(const ::testing::TestParamInfo<Exit>& info) {
   switch (info.param) {
@@ -94,6 +130,12 @@ std::string exitName(const ::testing::TestParamInfo<Exit>& info) {
       return "ServerChange";
     case Exit::clearLocalData:
       return "ClearLocalData";
+    case Exit::signOutDeclined:
+      return "SignOutDeclined";
+    case Exit::serverChangeDeclined:
+      return "ServerChangeDeclined";
+    case Exit::clearLocalDataDeclined:
+      return "ClearLocalDataDeclined";
   }
   return "Unknown";
 }
@@ -225,19 +267,43 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
     // The holders of one account's memory: loaded under jana, empty once she has gone.
     table[QStringLiteral("karma")] = {
         [](T& t) {
-          runTask(t.registry()->read<KarmaProvider>()->fetchLeaderboard(std::nullopt));
+          auto* karma = t.registry()->read<KarmaProvider>();
+          t.x.scriptNext(
+              devserver::Method::Get, QStringLiteral("/api/v2/karma"),
+              {200, R"({"data":{"leaderboard":[{"nId":7,"sName":"Jana","sSurname":"Nová",)"
+                    R"("sNickname":"","sGroupName":"Vedoucí","fReceived":1,"fGiven":0,)"
+                    R"("fSelfKarma":0,"fKarma":1,"status":{}}]}})"});
+          runTask(karma->fetchLeaderboard(std::nullopt));
+          EXPECT_FALSE(karma->leaderboard().isEmpty());
+          // A load still on its way at the exit: its answer, held on the stand-in, comes after.
+          t.x.holdAnswers(QStringLiteral("/api/v2/karma"));
+          t.heldLoad.emplace(karma->fetchLeaderboard(std::nullopt));
+          EXPECT_TRUE(waitUntil([&t] { return t.x.heldCount() > 0; }));
+          t.x.stopHolding();
           return 0;
         },
-        [](T& t) { EXPECT_TRUE(t.registry()->read<KarmaProvider>()->leaderboard().isEmpty()); }};
+        [](T& t) {
+          t.x.releaseHeld();
+          if (t.heldLoad) runTask(std::exchange(t.heldLoad, std::nullopt).value());
+          EXPECT_TRUE(t.registry()->read<KarmaProvider>()->leaderboard().isEmpty());
+        }};
     table[QStringLiteral("wish_box")] = {
         [](T& t) {
+          t.x.scriptNext(devserver::Method::Get, QStringLiteral("/api/v2/wishes"),
+                         {200, R"({"data":[{"nId":1,"sText":"Janino přání","sType":"wish",)"
+                               R"("dCreated":"2026-07-01T10:00:00"}]})"});
           runTask(t.registry()->read<WishBoxProvider>()->loadWishes());
+          EXPECT_FALSE(t.registry()->read<WishBoxProvider>()->wishes().isEmpty());
           return 0;
         },
         [](T& t) { EXPECT_TRUE(t.registry()->read<WishBoxProvider>()->wishes().isEmpty()); }};
     table[QStringLiteral("reports")] = {
         [](T& t) {
+          t.x.scriptNext(devserver::Method::Get, QStringLiteral("/api/v2/reports"),
+                         {200, R"({"data":[{"nId":1,"status":"done","done":1,"total":1,)"
+                               R"("format":"zip"}]})"});
           runTask(t.registry()->read<ReportsProvider>()->loadJobs());
+          EXPECT_FALSE(t.registry()->read<ReportsProvider>()->jobs().isEmpty());
           return 0;
         },
         [](T& t) { EXPECT_TRUE(t.registry()->read<ReportsProvider>()->jobs().isEmpty()); }};
@@ -373,19 +439,11 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
                           ->getHistory(QStringLiteral("hangman"), QStringLiteral("easy"))
                           .isEmpty());
         }};
-    // The leaderboard shown to her, read with her token from her server.
-    table[QStringLiteral("arcade_leaderboards")] = {
-        [](T& t) {
-          t.x.scriptNext(devserver::Method::Get, QStringLiteral("/api/v2/arcade/leaderboard"),
-                         {200, R"([{"displayName": "Jana", "score": 40}])"});
-          runTask(t.scores()->fetchLeaderboard(QStringLiteral("2048"), QStringLiteral("4x4")));
-          EXPECT_EQ(t.scores()->leaderboard().size(), 1);
-          return 0;
-        },
-        [](T& t) { EXPECT_TRUE(t.scores()->leaderboard().isEmpty()); }};
     table[QString::fromLatin1(DatabaseService::kArcadeResultsBox)].showsPetrNothingOfJana =
         table[QString::fromLatin1(DatabaseService::kArcadeResultsBox)].holdsNothingOfJana;
-    table[QString::fromLatin1(DatabaseService::kStopwatchResultsBox)] = {
+    // A result the server could not take (the results' store counts it), and a second camper's
+    // time still running, measured and not saved: hers, counted, and never saved under petr.
+    table[QStringLiteral("stopwatch")] = {
         [](T& t) {
           StopwatchProvider* stopwatch = t.registry()->read<StopwatchProvider>();
           t.x.scriptNext(devserver::Method::Post, kStopwatchPath, {500, R"({"error":"busy"})"});
@@ -401,9 +459,133 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           stopwatch->startTimer();
           stopwatch->stopTimer();
           runTask(stopwatch->saveAndReset(), std::chrono::seconds(30));
+          camper.nId = 7;
+          camper.sName = QStringLiteral("Eva");
+          stopwatch->selectCamper(camper);
+          stopwatch->startTimer();
+          EXPECT_EQ(stopwatch->state(), StopwatchTimerState::running);
           return 1;
         },
-        nothing};
+        [](T& t) {
+          StopwatchProvider* stopwatch = t.registry()->read<StopwatchProvider>();
+          // A user switch deletes hers only once answered (below).
+          if (clearsEveryone(t.GetParam())) {
+            EXPECT_EQ(stopwatch->state(), StopwatchTimerState::idle);
+            EXPECT_EQ(stopwatch->unsavedCount(std::nullopt), 0);
+          } else {
+            EXPECT_EQ(stopwatch->unsavedCount(t.jana()), 1);
+          }
+        },
+        [](T& t) {
+          // Whatever is left in memory, petr's save stores and sends nothing of it.
+          StopwatchProvider* stopwatch = t.registry()->read<StopwatchProvider>();
+          if (t.GetParam() == Exit::switchDiscarding) {
+            EXPECT_EQ(stopwatch->unsavedCount(std::nullopt), 0);
+          }
+          if (stopwatch->state() == StopwatchTimerState::running) stopwatch->stopTimer();
+          runTask(stopwatch->saveAndReset(), std::chrono::seconds(30));
+          EXPECT_EQ(stopwatch->pendingCount(), 0);
+          devserver::DevServer& next = t.GetParam() == Exit::serverChange ? t.y : t.x;
+          EXPECT_EQ(next.countRequests(QStringLiteral("POST"), kStopwatchPath), 0);
+        }};
+    table[QString::fromLatin1(DatabaseService::kStopwatchResultsBox)] = {[](T&) { return 1; },
+                                                                         nothing};
+    // A picture fetched with her token, and a photo of hers waiting to be edited.
+    table[QStringLiteral("pictures")] = {
+        [](T& t) {
+          ImageCache& pictures = ImageCache::shared();
+          EXPECT_TRUE(pictures.store(t.pictureUrl(), QByteArrayLiteral("janin obrazek")));
+          EXPECT_TRUE(pictures.contains(t.pictureUrl()));
+          t.janasPictures = pictures.directory();
+          t.janasEdit = privateScratchDir(QStringLiteral("attachment_edits")) +
+                        QStringLiteral("/attachment_1_1.jpg");
+          QFile edit(t.janasEdit);
+          EXPECT_TRUE(edit.open(QIODevice::WriteOnly));
+          edit.write("janina fotka");
+          return 0;  // had again from the server
+        },
+        [](T& t) {
+          EXPECT_FALSE(ImageCache::shared().contains(t.pictureUrl()));
+          if (clearsEveryone(t.GetParam())) {
+            EXPECT_TRUE(picturesIn(t.janasPictures).isEmpty());
+          }
+          if (clearsEveryone(t.GetParam())) {
+            EXPECT_FALSE(QFile::exists(t.janasEdit));
+          }
+        },
+        [](T& t) {
+          EXPECT_FALSE(ImageCache::shared().contains(t.pictureUrl()));
+          if (t.GetParam() == Exit::switchDiscarding) {
+            EXPECT_TRUE(picturesIn(t.janasPictures).isEmpty());
+          }
+        }};
+    // Her view of a leaderboard, the players' login codes, the explorer's ranking.
+    table[QStringLiteral("arcade_scores")] = {
+        [](T& t) {
+          t.x.scriptNext(devserver::Method::Get, kLeaderboardPath,
+                         {200, R"([{"displayName":"jana","score":40,"playTimeSeconds":30,)"
+                               R"("metadata":{},"playedAt":"2026-07-01T10:00:00"}])"});
+          runTask(t.scores()->fetchLeaderboard(QStringLiteral("hangman"), QStringLiteral("easy")));
+          EXPECT_FALSE(t.scores()->leaderboard().isEmpty());
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.scores()->leaderboard().isEmpty()); }};
+    table[QStringLiteral("qr_login_codes")] = {
+        [](T& t) {
+          auto* codes = t.registry()->read<QrLoginCodesProvider>();
+          t.x.scriptNext(devserver::Method::Get, QStringLiteral("/api/v2/qr/login-codes"),
+                         {200, R"({"data":{"codes":[{"nPersonId":6,"sName":"Ota","sNickname":"",)"
+                               R"("sCode":"OTA-1","bEnabled":true,"dtLastUsed":null}]}})"});
+          runTask(codes->fetch());
+          EXPECT_FALSE(codes->codes().isEmpty());
+          return 0;
+        },
+        [](T& t) { EXPECT_TRUE(t.registry()->read<QrLoginCodesProvider>()->codes().isEmpty()); }};
+    table[QStringLiteral("explorer_competition")] = {
+        [](T& t) {
+          auto* competition = t.registry()->read<ExplorerCompetitionProvider>();
+          runTask(competition->setLevel(QStringLiteral("okres")));
+          EXPECT_NE(competition->data(), nullptr);
+          return 0;
+        },
+        [](T& t) {
+          EXPECT_EQ(t.registry()->read<ExplorerCompetitionProvider>()->data(), nullptr);
+        }};
+    // A line of the QR log naming her code.
+    table[QStringLiteral("qr_log")] = {
+        [](T&) {
+          QrLog::log(QStringLiteral("scan-online"), QStringLiteral("JANA-1"));
+          EXPECT_TRUE(waitUntil([] {
+            const auto lines = runTask(QrLog::read());
+            return std::any_of(lines.begin(), lines.end(), [](const FileLogEntry& line) {
+              return line.detail.contains(QStringLiteral("JANA-1"));
+            });
+          }));
+          return 0;
+        },
+        [](T& t) {
+          if (!clearsEveryone(t.GetParam())) return;
+          EXPECT_TRUE(waitUntil([] {
+            const auto lines = runTask(QrLog::read());
+            return std::none_of(lines.begin(), lines.end(), [](const FileLogEntry& line) {
+              return line.detail.contains(QStringLiteral("JANA-1"));
+            });
+          }));
+        }};
+    // The diary's queues are counted and cleared by every exit itself (the `diary` count below).
+    table[QStringLiteral("diary")] = {none, nothing};
+    // A name the records read share: another account's process memory keeps none of hers.
+    table[QStringLiteral("shared_names")] = {
+        [](T& t) {
+          t.janasName = box_fields::sharedText(QString::fromUtf8("Jana z Oddílu Sov"));
+          EXPECT_EQ(box_fields::sharedText(QString::fromUtf8("Jana z Oddílu Sov")).constData(),
+                    t.janasName.constData());
+          return 0;
+        },
+        [](T& t) {
+          EXPECT_NE(box_fields::sharedText(QString::fromUtf8("Jana z Oddílu Sov")).constData(),
+                    t.janasName.constData());
+        }};
     table[QString::fromLatin1(DatabaseService::kPendingChatMessagesBox)] = {
         [](T& t) {
           PendingChatMessage message;
@@ -434,7 +616,13 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
     return table;
   }
 
+  QUrl pictureUrl() const { return QUrl(x.url().toString() + QStringLiteral("/media/janin.jpg")); }
+
   FakePositionSource* gps = nullptr;
+  QString janasPictures;
+  QString janasEdit;
+  QString janasName;
+  std::optional<QCoro::Task<void>> heldLoad;
   devserver::DevServer x;
   qint64 qrGame = 0;
   devserver::DevServer y;
@@ -455,6 +643,14 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
   }
   for (const auto& [name, row] : table)
     EXPECT_TRUE(members.contains(name)) << "a row for no member: " << name.toStdString();
+  // Every entry of the registry says what account data it holds: members that take part, or none
+  // and why.
+  for (const AppProviderRegistry::EntryInfo& entry : registry()->entries()) {
+    SCOPED_TRACE(entry.typeName.toStdString());
+    EXPECT_TRUE(entry.accountData.declared());
+    for (const QString& member : entry.accountData.members)
+      EXPECT_TRUE(members.contains(member)) << "no member " << member.toStdString();
+  }
   if (HasFailure()) return;
 
   // The stand-in takes nothing of the explorer's meanwhile: its records stay unsent.
@@ -468,6 +664,25 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
     expected += row.busy(*this);
     if (HasFatalFailure()) return;
   }
+  // Every store the busy account left under the data, cache and scratch folders says, where it is
+  // made, what account data it holds.
+  const std::pair<StorePlace, QString> places[] = {
+      {StorePlace::data, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)},
+      {StorePlace::cache, QStandardPaths::writableLocation(QStandardPaths::CacheLocation)},
+      {StorePlace::scratch, QFileInfo(privateScratchPath(QStringLiteral("any"))).path()}};
+  for (const auto& [place, folder] : places) {
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+      SCOPED_TRACE((folder + u'/' + name).toStdString());
+      const DeclaredStore* store = findDeclaredStore(place, name);
+      EXPECT_NE(store, nullptr) << "a store that says nothing";
+      if (!store) continue;
+      EXPECT_TRUE(store->accountData.declared());
+      for (const QString& member : store->accountData.members)
+        EXPECT_TRUE(members.contains(member)) << "no member " << member.toStdString();
+    }
+  }
+  if (HasFailure()) return;
   ASSERT_EQ(account_lifecycle::countAll(jana()), expected) << [this] {
     std::string counts;
     for (const AccountMember& member : account_lifecycle::members()) {
@@ -477,7 +692,73 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
     return counts + " errors posted: " +
            std::to_string(x.countRequests(QStringLiteral("POST"), kErrorsPath));
   }();
-  ASSERT_FALSE(account_lifecycle::stillRunning().isEmpty());
+  const QStringList runningBefore = account_lifecycle::stillRunning();
+  ASSERT_FALSE(runningBefore.isEmpty());
+  ASSERT_TRUE(explorer()->isTracking());
+  const std::shared_ptr<const ExplorerTrail> openTrail = explorer()->activeTrail();
+  ASSERT_NE(openTrail, nullptr);
+
+  if (declined(exit)) {
+    std::optional<int> askedThenCancelled;
+    const auto cancelled = [&askedThenCancelled](int count) -> QCoro::Task<AccountExitAnswer> {
+      askedThenCancelled = count;
+      co_return AccountExitAnswer::cancel;
+    };
+    if (exit == Exit::serverChangeDeclined) {
+      ServerChangeParts parts{auth(), registry()->read<SettingsProvider>(), data(),
+                              registry()->read<HealthSyncProvider>(),
+                              registry()->read<AuthService>()};
+      const ServerChangeConfirmation refuse =
+          [&askedThenCancelled](int count) -> QCoro::Task<bool> {
+        askedThenCancelled = count;
+        co_return false;
+      };
+      EXPECT_FALSE(runTask(changeServerConfirmed(parts, ServerChangeQuestion::always, refuse),
+                           std::chrono::seconds(30)));
+    } else {
+      AccountExit leaving;
+      leaving.data = data();
+      leaving.ask = cancelled;
+      if (exit == Exit::signOutDeclined) {
+        QPointer<AuthProvider> signedIn(auth());
+        leaving.signOut = [signedIn]() -> QCoro::Task<void> { co_await signedIn->logout(); };
+      }
+      const AccountExitResult result =
+          runTask(leaveAccount(std::move(leaving)), std::chrono::seconds(30));
+      EXPECT_EQ(result.answer, AccountExitAnswer::cancel);
+    }
+    ASSERT_TRUE(askedThenCancelled.has_value());
+    EXPECT_EQ(*askedThenCancelled, expected);
+    // Still hers, everything as before: what ran runs again, tracking goes on with the same open
+    // trail, which still takes points, and every item is still counted.
+    EXPECT_TRUE(auth()->isAuthenticated());
+    EXPECT_TRUE(waitUntil([this] { return explorer()->isTracking(); }));
+    EXPECT_EQ(explorer()->activeTrail(), openTrail);
+    EXPECT_TRUE(waitUntil([&runningBefore] {
+      for (const QString& name : runningBefore) {
+        if (!account_lifecycle::stillRunning().contains(name)) return false;
+      }
+      return true;
+    })) << account_lifecycle::stillRunning().join(u',').toStdString();
+    if (const std::shared_ptr<const ExplorerTrail> trail = explorer()->activeTrail()) {
+      const int points = trail->pointCount();
+      TrailPointExtras extras;
+      extras.timestamp = QDateTime::currentMSecsSinceEpoch();
+      runTask(explorer()->trailService()->appendPoint(std::const_pointer_cast<ExplorerTrail>(trail),
+                                                      49.31, 17.99, extras));
+      EXPECT_EQ(trail->pointCount(), points + 1);
+    }
+    const int cells = explorer()->cellCount();
+    gps->send(fixAt(49.40, 17.99));
+    EXPECT_TRUE(waitUntil([this, cells] { return explorer()->cellCount() == cells + 1; }));
+    // The new cell is one more unsent item; nothing was lost.
+    EXPECT_EQ(account_lifecycle::countAll(jana()), expected + 1);
+    EXPECT_FALSE(registry()->read<StopwatchProvider>()->state() == StopwatchTimerState::idle);
+    // The load on its way ends as it would have without the question.
+    x.releaseHeld();
+    if (heldLoad) runTask(std::exchange(heldLoad, std::nullopt).value());
+    return;
+  }
 
   std::optional<int> asked;
   const auto askedClear = [&asked](int count) -> QCoro::Task<AccountExitAnswer> {
@@ -486,6 +767,10 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
   };
   QPointer<AuthProvider> signedIn(auth());
   switch (exit) {
+    case Exit::signOutDeclined:
+    case Exit::serverChangeDeclined:
+    case Exit::clearLocalDataDeclined:
+      break;
     case Exit::signOut: {
       AccountExit leaving;
       leaving.data = data();
@@ -541,6 +826,10 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
   if (exit == Exit::switchDiscarding || exit == Exit::switchKeeping ||
       exit == Exit::sessionExpiry) {
     ASSERT_TRUE(waitUntil([&] { return switchQuestion() != nullptr; }));
+    // While it asks, petr's own work runs: his notifications are polled.
+    EXPECT_TRUE(waitUntil([] {
+      return account_lifecycle::stillRunning().contains(QStringLiteral("notifications"));
+    }));
     // The question names jana as the owner of what it counts.
     const auto* text = switchQuestion()->findChild<QLabel*>(QStringLiteral("userSwitchMessage"));
     ASSERT_NE(text, nullptr);
@@ -583,7 +872,9 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
 INSTANTIATE_TEST_SUITE_P(EveryExit, AccountLifecycleMembersTest,
                          ::testing::Values(Exit::signOut, Exit::sessionExpiry,
                                            Exit::switchDiscarding, Exit::switchKeeping,
-                                           Exit::serverChange, Exit::clearLocalData),
+                                           Exit::serverChange, Exit::clearLocalData,
+                                           Exit::signOutDeclined, Exit::serverChangeDeclined,
+                                           Exit::clearLocalDataDeclined),
                          exitName);
 
 }  // namespace lifecycle_members_test

@@ -8,7 +8,8 @@
 void registerConnectivity(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<ConnectivityProvider>("ConnectivityProvider", Kind::lazyObservable, [](R&) {
-    return std::make_unique<ConnectivityProvider>();
-  });
+  registry.addCreated<ConnectivityProvider>(
+      "ConnectivityProvider", Kind::lazyObservable,
+      AccountData::none(QStringLiteral("whether the device is online, the same for every account")),
+      [](R&) { return std::make_unique<ConnectivityProvider>(); });
 }

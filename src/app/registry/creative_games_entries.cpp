@@ -12,6 +12,7 @@ void registerCreativeGames(AppProviderRegistry& registry, AppContext& context) {
   using R = AppProviderRegistry;
   registry.addCreated<CreativeGamesProvider>(
       "CreativeGamesProvider", Kind::lazyObservable,
+      AccountData::heldBy(QStringLiteral("drawing_games")),
       [](R& r) { return std::make_unique<CreativeGamesProvider>(r.read<ApiService>()); });
   setCreativeGamesSource([] { return AppProviderRegistry::lookup<CreativeGamesProvider>(); });
   // What it holds in memory is the signed-in account's.

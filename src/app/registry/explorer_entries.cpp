@@ -12,6 +12,7 @@
 #include "registry/app_provider_registry.h"
 #include "services/explorer/explorer_sync.h"
 #include "services/explorer/explorer_trail_service.h"
+#include "services/storage/database_service.h"
 #include "services/storage/settings_service.h"
 
 void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
@@ -20,16 +21,22 @@ void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
   // Joined at start, so that a sign-out counts and clears the unsent trails, cells, revisits and
   // waypoints even when no explorer screen made a holder yet; the explorer's memory follows.
   ExplorerTrailService::registerQueue();
+  declareStore(StorePlace::cache, QStringLiteral("explorerMapTilesCache"),
+               AccountData::none(QStringLiteral("map tiles, the same for every account")));
   explorer_sync::registerQueues();
-  registry.addCreated<ExplorerTrailService>("ExplorerTrailService", Kind::lazyService, [](R& r) {
-    auto trails = std::make_unique<ExplorerTrailService>();
-    // Trails are stamped with the signed-in owner and only theirs are listed.
-    QPointer<AuthProvider> auth(r.read<AuthProvider>());
-    trails->setOwners([auth] { return auth ? auth->dataOwners() : DataOwners{}; });
-    return trails;
-  });
+  registry.addCreated<ExplorerTrailService>(
+      "ExplorerTrailService", Kind::lazyService,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kExplorerTrailsBox)), [](R& r) {
+        auto trails = std::make_unique<ExplorerTrailService>();
+        // Trails are stamped with the signed-in owner and only theirs are listed.
+        QPointer<AuthProvider> auth(r.read<AuthProvider>());
+        trails->setOwners([auth] { return auth ? auth->dataOwners() : DataOwners{}; });
+        return trails;
+      });
   registry.addCreated<WorldExplorerProvider>(
-      "WorldExplorerProvider", Kind::lazyObservable, [](R& r) {
+      "WorldExplorerProvider", Kind::lazyObservable,
+      AccountData::heldBy({QStringLiteral("explorer_tracking"), QStringLiteral("explorer_data")}),
+      [](R& r) {
         ApiService* api = r.read<ApiService>();
         AuthProvider* auth = r.read<AuthProvider>();
         ExplorerTrailService* trails = r.read<ExplorerTrailService>();
@@ -60,9 +67,21 @@ void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
             if (WorldExplorerProvider* explorer = createdHolder<WorldExplorerProvider>())
               explorer->followOwner();
           },
+      // While the question before an exit is open; a declined exit goes on with the same trail.
+      .pause =
+          [] {
+            if (WorldExplorerProvider* explorer = createdHolder<WorldExplorerProvider>())
+              explorer->pauseTracking();
+          },
+      .resume =
+          [] {
+            if (WorldExplorerProvider* explorer = createdHolder<WorldExplorerProvider>())
+              explorer->resumeTracking();
+          },
   });
   registry.addCreated<ExplorerTrailProvider>(
-      "ExplorerTrailProvider", Kind::lazyObservable, [](R& r) {
+      "ExplorerTrailProvider", Kind::lazyObservable,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kExplorerTrailsBox)), [](R& r) {
         auto trails = std::make_unique<ExplorerTrailProvider>(r.read<ExplorerTrailService>());
         // The map's recent trails drop a trail deleted in the list at once. The registry owns
         // both holders and outlives them.
@@ -74,7 +93,8 @@ void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
         return trails;
       });
   registry.addCreated<ExplorerCompetitionProvider>(
-      "ExplorerCompetitionProvider", Kind::lazyObservable, [](R& r) {
+      "ExplorerCompetitionProvider", Kind::lazyObservable,
+      AccountData::heldBy(QStringLiteral("explorer_competition")), [](R& r) {
         auto competition = std::make_unique<ExplorerCompetitionProvider>(r.read<ApiService>());
         // The cached levels are the signed-in account's.
         QPointer<AuthProvider> auth(r.read<AuthProvider>());
@@ -82,4 +102,6 @@ void registerExplorer(AppProviderRegistry& registry, AppContext& context) {
             [auth] { return auth ? auth->dataOwners().signedIn : std::optional<DataOwner>(); });
         return competition;
       });
+  // The ranking it keeps is the signed-in account's view.
+  joinHolderMemory<ExplorerCompetitionProvider>(QStringLiteral("explorer_competition"));
 }

@@ -11,7 +11,9 @@
 
 void registerGames(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  registry.addValue("GameProvider", Kind::observableValue, c.gameProvider());
+  registry.addValue(
+      "GameProvider", Kind::observableValue, c.gameProvider(),
+      AccountData::heldBy({QStringLiteral("multiplayer"), QStringLiteral("multiplayer_polling")}));
   // The sessions, invitations and counts are the signed-in user's, and so are their boxes.
   QPointer<GameProvider> games(c.gameProvider());
   account_lifecycle::join(AccountMember{

@@ -9,9 +9,9 @@
 void registerKarma(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<KarmaProvider>("KarmaProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<KarmaProvider>(r.read<ApiService>());
-  });
+  registry.addCreated<KarmaProvider>(
+      "KarmaProvider", Kind::lazyObservable, AccountData::heldBy(QStringLiteral("karma")),
+      [](R& r) { return std::make_unique<KarmaProvider>(r.read<ApiService>()); });
   // What it holds in memory is the signed-in account's.
   joinHolderMemory<KarmaProvider>(QStringLiteral("karma"));
 }

@@ -10,5 +10,6 @@ void registerPrinting(AppProviderRegistry& registry, AppContext& context) {
   using R = AppProviderRegistry;
   registry.addCreated<PrinterSettingsProvider>(
       "PrinterSettingsProvider", Kind::lazyObservable,
+      AccountData::none(QStringLiteral("the device's printers, the same for every account")),
       [](R&) { return std::make_unique<PrinterSettingsProvider>(); });
 }

@@ -9,9 +9,9 @@
 void registerQuiz(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<QuizProvider>("QuizProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<QuizProvider>(r.read<ApiService>());
-  });
+  registry.addCreated<QuizProvider>(
+      "QuizProvider", Kind::lazyObservable, AccountData::heldBy(QStringLiteral("quiz")),
+      [](R& r) { return std::make_unique<QuizProvider>(r.read<ApiService>()); });
   // What it holds in memory is the signed-in account's.
   joinHolderMemory<QuizProvider>(QStringLiteral("quiz"));
 }

@@ -10,12 +10,13 @@
 void registerReports(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<ReportsProvider>("ReportsProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<ReportsProvider>(r.read<ApiService>());
-  });
-  registry.addCreated<ReportDownloadService>("ReportDownloadService", Kind::lazyService, [](R& r) {
-    return std::make_unique<ReportDownloadService>(r.read<AuthService>());
-  });
+  registry.addCreated<ReportsProvider>(
+      "ReportsProvider", Kind::lazyObservable, AccountData::heldBy(QStringLiteral("reports")),
+      [](R& r) { return std::make_unique<ReportsProvider>(r.read<ApiService>()); });
+  // A finished report is opened from the private downloads, which every clearing exit empties.
+  registry.addCreated<ReportDownloadService>(
+      "ReportDownloadService", Kind::lazyService, AccountData::heldBy(QStringLiteral("diary")),
+      [](R& r) { return std::make_unique<ReportDownloadService>(r.read<AuthService>()); });
   // What it holds in memory is the signed-in account's.
   joinHolderMemory<ReportsProvider>(QStringLiteral("reports"));
 }

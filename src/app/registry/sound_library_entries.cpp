@@ -12,12 +12,16 @@ void registerSoundLibrary(AppProviderRegistry& registry, AppContext& context) {
   // The comment inputs' sound button finds the catalogue through this.
   SoundLibraryService::setSharedLookup(
       [] { return AppProviderRegistry::lookup<SoundLibraryService>(); });
-  registry.addCreated<SoundLibraryService>("SoundLibraryService", Kind::lazyService, [](R& r) {
-    return std::make_unique<SoundLibraryService>(r.read<ApiService>());
-  });
-  registry.addCreated<SoundLibraryProvider>("SoundLibraryProvider", Kind::lazyObservable, [](R& r) {
-    ApiService* api = r.read<ApiService>();
-    SoundLibraryService* service = r.read<SoundLibraryService>();
-    return std::make_unique<SoundLibraryProvider>(api, service);
-  });
+  registry.addCreated<SoundLibraryService>(
+      "SoundLibraryService", Kind::lazyService,
+      AccountData::none(QStringLiteral("the camp's shared sounds, the same for every account")),
+      [](R& r) { return std::make_unique<SoundLibraryService>(r.read<ApiService>()); });
+  registry.addCreated<SoundLibraryProvider>(
+      "SoundLibraryProvider", Kind::lazyObservable,
+      AccountData::none(QStringLiteral("the camp's shared sounds, the same for every account")),
+      [](R& r) {
+        ApiService* api = r.read<ApiService>();
+        SoundLibraryService* service = r.read<SoundLibraryService>();
+        return std::make_unique<SoundLibraryProvider>(api, service);
+      });
 }

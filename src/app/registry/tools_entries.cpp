@@ -10,12 +10,13 @@
 void registerTools(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<CompassProvider>("CompassProvider", Kind::lazyObservable,
+  const AccountData readings = AccountData::none(QStringLiteral("the device's own readings"));
+  registry.addCreated<CompassProvider>("CompassProvider", Kind::lazyObservable, readings,
                                        [](R&) { return std::make_unique<CompassProvider>(); });
-  registry.addCreated<FlashlightProvider>("FlashlightProvider", Kind::lazyObservable, [](R&) {
-    return std::make_unique<FlashlightProvider>();
-  });
-  registry.addCreated<NoiseMeterProvider>("NoiseMeterProvider", Kind::lazyObservable, [](R&) {
-    return std::make_unique<NoiseMeterProvider>();
-  });
+  registry.addCreated<FlashlightProvider>(
+      "FlashlightProvider", Kind::lazyObservable, readings,
+      [](R&) { return std::make_unique<FlashlightProvider>(); });
+  registry.addCreated<NoiseMeterProvider>(
+      "NoiseMeterProvider", Kind::lazyObservable, readings,
+      [](R&) { return std::make_unique<NoiseMeterProvider>(); });
 }

@@ -7,5 +7,9 @@
 
 void registerUpdate(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  registry.addValue("UpdateService", Kind::value, c.updates());
+  declareStore(StorePlace::scratch, QStringLiteral("apk_downloads"),
+               AccountData::none(QStringLiteral("the application's installers")));
+  registry.addValue("UpdateService", Kind::value, c.updates(),
+                    AccountData::none(QStringLiteral(
+                        "the installers of the application, the same for every account")));
 }

@@ -9,9 +9,9 @@
 void registerWishBox(AppProviderRegistry& registry, AppContext& context) {
   using Kind = RegistryEntryKind;
   using R = AppProviderRegistry;
-  registry.addCreated<WishBoxProvider>("WishBoxProvider", Kind::lazyObservable, [](R& r) {
-    return std::make_unique<WishBoxProvider>(r.read<ApiService>());
-  });
+  registry.addCreated<WishBoxProvider>(
+      "WishBoxProvider", Kind::lazyObservable, AccountData::heldBy(QStringLiteral("wish_box")),
+      [](R& r) { return std::make_unique<WishBoxProvider>(r.read<ApiService>()); });
   // What it holds in memory is the signed-in account's.
   joinHolderMemory<WishBoxProvider>(QStringLiteral("wish_box"));
 }

@@ -7,5 +7,6 @@
 
 void registerWordGames(AppProviderRegistry& registry, AppContext& c) {
   using Kind = RegistryEntryKind;
-  registry.addValue("WordPoolService", Kind::value, c.wordPools());
+  registry.addValue("WordPoolService", Kind::value, c.wordPools(),
+                    AccountData::none(QStringLiteral("the word games' shared word lists")));
 }

@@ -45,7 +45,53 @@ ImageCache::ImageCache(ImageCacheOptions options, QObject* parent)
     _options.directory =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
   }
+  _root = _options.directory;
   QDir().mkpath(_options.directory);
+}
+
+void ImageCache::setPartitionSource(std::function<QString()> partition) {
+  _partitionSource = std::move(partition);
+  followPartition();
+}
+
+void ImageCache::followPartition() const {
+  const QString wanted = _partitionSource ? _partitionSource() : QString();
+  if (wanted == _partition) return;
+  _partition = wanted;
+  _options.directory = wanted.isEmpty() ? _root : _root + u'/' + wanted;
+  QDir().mkpath(_options.directory);
+  _index.clear();
+  _indexed = false;
+  _indexedBytes = 0;
+  // A download under way belongs to the partition it began in: no later fetch joins it.
+  _inflight.clear();
+}
+
+void ImageCache::clearPartition(const QString& partition) {
+  followPartition();
+  if (partition == _partition) {
+    clear();
+    return;
+  }
+  if (partition.isEmpty()) {
+    QDir root(_root);
+    for (const QString& name : root.entryList({QLatin1Char('*') + kSuffix}, QDir::Files))
+      root.remove(name);
+    return;
+  }
+  QDir(_root + u'/' + partition).removeRecursively();
+}
+
+void ImageCache::clearEveryPartition() {
+  followPartition();
+  clear();
+  QDir root(_root);
+  for (const QString& name : root.entryList({QLatin1Char('*') + kSuffix}, QDir::Files))
+    root.remove(name);
+  for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (root.filePath(folder) != _options.directory)
+      QDir(root.filePath(folder)).removeRecursively();
+  }
 }
 
 ImageCache::~ImageCache() = default;
@@ -66,6 +112,7 @@ QString ImageCache::pathFor(const QUrl& url) const {
 }
 
 void ImageCache::ensureIndex() const {
+  followPartition();
   if (_indexed) return;
   _indexed = true;
   const QDir dir(_options.directory);
@@ -164,6 +211,7 @@ void ImageCache::evict(const QUrl& url) {
 }
 
 void ImageCache::clear() {
+  followPartition();
   QDir dir(_options.directory);
   for (const QString& name : dir.entryList({QLatin1Char('*') + kSuffix}, QDir::Files)) {
     dir.remove(name);
@@ -232,6 +280,7 @@ QCoro::Task<QByteArray> ImageCache::fetch(QUrl url, HttpHeaders headers) {
 
   auto inflight = std::make_shared<Inflight>();
   _inflight.insert(key, inflight);
+  const QString partition = _partition;
   QPointer<ImageCache> self(this);
   QByteArray bytes;
   QString error;
@@ -241,9 +290,11 @@ QCoro::Task<QByteArray> ImageCache::fetch(QUrl url, HttpHeaders headers) {
     error = QString::fromUtf8(e.what());
   }
   if (self) {
-    self->_inflight.remove(key);
+    self->followPartition();
+    if (self->_inflight.value(key) == inflight) self->_inflight.remove(key);
     if (error.isEmpty()) {
-      self->store(url, bytes);
+      // Fetched for another account than the one now in use: handed to its caller, never kept.
+      if (self->_partition == partition) self->store(url, bytes);
     } else if (auto stale = self->cached(url)) {
       bytes = *stale;
       error.clear();

@@ -21,6 +21,10 @@
 //   entry, readPickedFile.
 // - A bearer token ("Authorization" header) is sent only to the current server's origin; on a
 //   request to any other address the header is dropped when the download starts.
+// - With a partition source (setPartitionSource), each account's pictures are kept in a folder of
+//   their own under the cache's folder, and only the current partition's are served: a picture
+//   fetched with one account's token is never shown to another. A download begun under one
+//   partition is neither stored in nor shared with another.
 // The cache lives on the UI thread; its methods must not be called from other threads.
 
 #include <QByteArray>
@@ -33,6 +37,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -82,13 +87,24 @@ class ImageCache : public QObject {
   bool store(const QUrl& url, const QByteArray& bytes);
   // Removes the entry of `url` (no-op when absent).
   void evict(const QUrl& url);
-  // Removes every entry.
+  // Removes every entry of the current partition.
   void clear();
+
+  // The name of the current partition (a plain folder name; empty: the cache's folder itself),
+  // asked at every use of the cache.
+  void setPartitionSource(std::function<QString()> partition);
+  // Removes the entries of every partition, the cache's folder itself included.
+  void clearEveryPartition();
+  // Removes the entries of `partition` (empty: those of the cache's folder itself).
+  void clearPartition(const QString& partition);
 
   // The total size of the stored files.
   qint64 sizeOnDisk() const;
   const ImageCacheOptions& options() const { return _options; }
-  QString directory() const { return _options.directory; }
+  QString directory() const {
+    followPartition();
+    return _options.directory;
+  }
 
  private:
   struct Inflight;
@@ -101,13 +117,18 @@ class ImageCache : public QObject {
   QString pathFor(const QUrl& url) const;
   void touch(const QString& name) const;
   void ensureIndex() const;
+  // Moves to the partition its source names, forgetting the index and the downloads under way.
+  void followPartition() const;
   void forget(const QString& name) const;
   void evictToLimit();
   QCoro::Task<QByteArray> download(QUrl url, HttpHeaders headers);
 
-  ImageCacheOptions _options;
+  mutable ImageCacheOptions _options;
+  QString _root;  // the cache's folder, the partitions' parent
+  std::function<QString()> _partitionSource;
+  mutable QString _partition;
   std::unique_ptr<net::Network> _network;  // made at the first download
-  QHash<QString, std::shared_ptr<Inflight>> _inflight;
+  mutable QHash<QString, std::shared_ptr<Inflight>> _inflight;
   // File name -> entry; read from the folder at the first use, kept in step by every change.
   mutable QHash<QString, Entry> _index;
   mutable bool _indexed = false;

@@ -126,3 +126,9 @@ void QrLoginCodesProvider::_fail(const std::exception_ptr& error) {
   _error = describeError(error);
   notifyListeners();
 }
+
+void QrLoginCodesProvider::clear() {
+  _codes.clear();
+  _error.reset();
+  notifyListeners();
+}

@@ -38,6 +38,9 @@ class QrLoginCodesProvider : public ChangeNotifier {
   QCoro::Task<std::optional<QrLoginCode>> regenerate(qint64 personId);
   // True once the server has disabled the code; the person's entry (if any) becomes disabled.
   QCoro::Task<bool> disable(qint64 personId);
+  // Forgets the codes and the error (another account signs in); an answer still on its way lands
+  // in the list of whoever is signed in when it comes.
+  void clear();
 
  private:
   enum class Issue { generate, regenerate };

@@ -40,6 +40,15 @@ void ExplorerCompetitionProvider::_followOwner() {
   ++_generation;
 }
 
+void ExplorerCompetitionProvider::clear() {
+  _cacheOwner.reset();
+  _cache.clear();
+  _error.reset();
+  _loading = false;
+  ++_generation;
+  notifyListeners();
+}
+
 QCoro::Task<void> ExplorerCompetitionProvider::setLevel(QString level) {
   _followOwner();
   if (level == _level && _cache.contains(level)) co_return;

@@ -45,6 +45,8 @@ class ExplorerCompetitionProvider : public ChangeNotifier {
   void setMetric(const QString& metric);
   // Drops the current level and fetches it again.
   QCoro::Task<void> refresh();
+  // Forgets every cached level (another account signs in); a fetch still on its way lands nowhere.
+  void clear();
 
  private:
   QCoro::Task<void> _fetch();

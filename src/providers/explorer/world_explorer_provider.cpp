@@ -206,6 +206,7 @@ PositionSource* WorldExplorerProvider::positionSource(const QString& nmeaLogPath
 
 QCoro::Task<void> WorldExplorerProvider::startTracking() {
   if (_isTracking) co_return;
+  _trackingPaused = false;
   QPointer<WorldExplorerProvider> self(this);
   const quint64 generation = ++_trackingGeneration;
 
@@ -283,8 +284,13 @@ QCoro::Task<void> WorldExplorerProvider::startTracking() {
   }
   // 8.
   if (_trailEnabled && generation == _trackingGeneration) {
-    co_await createActiveTrail(generation);
-    if (!self) co_return;
+    if (_activeTrail) {
+      // A paused tracking goes on with its open trail.
+      startTrailTimer();
+    } else {
+      co_await createActiveTrail(generation);
+      if (!self) co_return;
+    }
   }
   // 9. The stream.
   if (generation != _trackingGeneration) co_return;
@@ -423,8 +429,28 @@ QCoro::Task<void> WorldExplorerProvider::discardActiveTrail() {
   co_await _trails->deleteTrail(trail);
 }
 
+void WorldExplorerProvider::pauseTracking() {
+  if (!_isTracking) return;
+  ++_trackingGeneration;
+  // The stream and the trail's timer end; the cell it stands in and the open trail stay.
+  if (_positionSource) _positionSource->stopStream();
+  disconnect(_fixConnection);
+  disconnect(_errorConnection);
+  stopTrailTimer();
+  _isTracking = false;
+  _trackingPaused = true;
+  tellWatch(false);
+  notifyListeners();
+}
+
+void WorldExplorerProvider::resumeTracking() {
+  if (!std::exchange(_trackingPaused, false)) return;
+  spawn(startTracking(), QStringLiteral("WorldExplorerProvider.resumeTracking"), ErrorKind::caught);
+}
+
 QCoro::Task<void> WorldExplorerProvider::stopTracking() {
   QPointer<WorldExplorerProvider> self(this);
+  _trackingPaused = false;
   ++_trackingGeneration;
   releaseTracking();
   // Off before the trail is finished: a finish that fails (or waits) must not leave tracking on
@@ -444,6 +470,7 @@ QCoro::Task<void> WorldExplorerProvider::stopTracking() {
 }
 
 void WorldExplorerProvider::followOwner() {
+  _trackingPaused = false;
   forgetUserData();
   // Read again for the account signed in now; signed out, the next map opens reads it.
   if (signedInOwner())

@@ -254,6 +254,13 @@ class WorldExplorerProvider : public ChangeNotifier {
   // Tracking is off at once, whatever finishing the trail then does; a finish that fails is
   // logged and passed on.
   QCoro::Task<void> stopTracking();
+  // While a question before an exit is open: tracking is off and takes no position, but the open
+  // trail stays open, so that a declined exit goes on with it (resumeTracking). Nothing when not
+  // tracking. A stop after the pause finishes the trail as ever.
+  void pauseTracking();
+  // Tracking paused by pauseTracking starts again, adding to the same open trail; nothing
+  // otherwise.
+  void resumeTracking();
   // The signed-in owner changed: forgets what the holder keeps of the previous one, and reads the
   // new one's cells, trails and waypoints again.
   void followOwner();
@@ -385,4 +392,6 @@ class WorldExplorerProvider : public ChangeNotifier {
   quint64 _trailRun = 0;
   bool _trailTimerRunning = false;
   int _trailTicks = 0;
+  // Paused for a question before an exit, with what it tracked kept for its resume.
+  bool _trackingPaused = false;
 };

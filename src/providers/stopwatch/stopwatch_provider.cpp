@@ -119,7 +119,33 @@ void StopwatchProvider::_reloadResults() {
                                       : QList<std::shared_ptr<StopwatchResult>>();
 }
 
+bool StopwatchProvider::_timingIsSignedIns() const {
+  if (!_hasClock || !_timingOwner || !_signedInOwner) return true;
+  return _signedInOwner() == _timingOwner;
+}
+
+void StopwatchProvider::_claimTiming() {
+  if (!_hasClock) _timingOwner = _signedInOwner ? _signedInOwner() : std::nullopt;
+}
+
+int StopwatchProvider::unsavedCount(const std::optional<DataOwner>& owner) const {
+  if (!_hasClock) return 0;
+  if (owner && _timingOwner && *owner != *_timingOwner) return 0;
+  if (_raceStarted) return static_cast<int>(_finishes.size());
+  return _selectedCamper ? 1 : 0;
+}
+
+void StopwatchProvider::discardUnsaved(const std::optional<DataOwner>& owner) {
+  if (!_hasClock) return;
+  if (owner && _timingOwner && *owner != *_timingOwner) return;
+  _finishes.clear();
+  _raceStarted = false;
+  _resetTimer();
+  _changed();
+}
+
 void StopwatchProvider::_resetTimer() {
+  _timingOwner.reset();
   _hasClock = false;
   _counted = 0;
   _runningSince.reset();
@@ -184,6 +210,7 @@ void StopwatchProvider::selectCamper(const Camper& camper) {
 }
 
 void StopwatchProvider::startTimer() {
+  _claimTiming();
   _hasClock = true;
   if (!_runningSince) _runningSince = _clock->nowMicroseconds();
   _state = StopwatchTimerState::running;
@@ -213,6 +240,12 @@ void StopwatchProvider::stopTimer() {
 
 QCoro::Task<StopwatchSyncResult> StopwatchProvider::saveAndReset() {
   if (!_selectedCamper || !_activeEvent) co_return StopwatchSyncResult::empty();
+  // Another account's time is never stored under this one's name; it waits for its owner's
+  // answer at the user switch.
+  if (!_timingIsSignedIns()) {
+    stopkyLog(QStringLiteral("saveAndReset: měření jiného účtu, neukládám"));
+    co_return StopwatchSyncResult::empty();
+  }
   QPointer<StopwatchProvider> self(this);
   StopwatchService* service = _service;
   _isSaving = true;
@@ -297,6 +330,7 @@ void StopwatchProvider::setRaceParticipants(QList<qint64> ids) {
 void StopwatchProvider::startRace() {
   stopkyLog(QStringLiteral("startRace: participantIds=") +
             (_activeEvent ? idListText(_activeEvent->participantIds) : QStringLiteral("null")));
+  _claimTiming();
   _hasClock = true;
   if (!_runningSince) _runningSince = _clock->nowMicroseconds();
   _raceStarted = true;
@@ -340,6 +374,10 @@ QCoro::Task<StopwatchSyncResult> StopwatchProvider::saveRaceResults(QList<Camper
                 .arg(_finishes.size()));
   if (!_activeEvent) {
     stopkyLog(QStringLiteral("saveRaceResults: activeEvent je null, vracím prázdný výsledek"));
+    co_return StopwatchSyncResult::empty();
+  }
+  if (!_timingIsSignedIns()) {
+    stopkyLog(QStringLiteral("saveRaceResults: závod jiného účtu, neukládám"));
     co_return StopwatchSyncResult::empty();
   }
   QPointer<StopwatchProvider> self(this);

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+#include "models/data_owner.h"
 #include "models/diary/camper.h"
 #include "models/stopwatch/stopwatch_records.h"
 #include "utils/change_notifier.h"
@@ -68,6 +69,17 @@ class StopwatchProvider : public ChangeNotifier {
     _signedInPerson = std::move(person);
   }
   void setHold(std::function<bool()> hold) { _hold = std::move(hold); }
+  // The signed-in (server, user), none while nobody is: a timing or race belongs to whoever was
+  // signed in when its clock started, and only they can save it. None by default (then every
+  // timing is everyone's).
+  void setSignedInOwner(std::function<std::optional<DataOwner>()> owner) {
+    _signedInOwner = std::move(owner);
+  }
+  // What is measured and not saved yet, of `owner` (none: of anyone): the timing of one camper
+  // and each finish of a race.
+  int unsavedCount(const std::optional<DataOwner>& owner) const;
+  // Forgets that (a clear of the owner's items); nothing when it is another's.
+  void discardUnsaved(const std::optional<DataOwner>& owner);
   // The signed-in account changed: counts and lists are another's (a new revision).
   void ownerChanged() { _changed(); }
 
@@ -127,6 +139,9 @@ class StopwatchProvider : public ChangeNotifier {
   void _reloadResults();
   std::optional<qint64> _person() const;
   bool _held() const { return _hold && _hold(); }
+  // Whether the timing in memory may be saved under the account signed in now.
+  bool _timingIsSignedIns() const;
+  void _claimTiming();
   // The send after a save's store: none while held; its first failure becomes lastSyncError.
   QCoro::Task<StopwatchSyncResult> _sendAfterSave();
 
@@ -134,6 +149,9 @@ class StopwatchProvider : public ChangeNotifier {
   const MonotonicClock* _clock;
   std::function<std::optional<qint64>()> _signedInPerson;
   std::function<bool()> _hold;
+  std::function<std::optional<DataOwner>()> _signedInOwner;
+  // Who was signed in when the clock of the timing or race in memory started.
+  std::optional<DataOwner> _timingOwner;
   QList<std::shared_ptr<StopwatchEvent>> _events;
   QList<std::shared_ptr<StopwatchResult>> _results;
   std::shared_ptr<StopwatchEvent> _activeEvent;

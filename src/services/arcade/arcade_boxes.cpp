@@ -7,6 +7,11 @@
 void registerArcadeBoxes(BoxCatalog& catalog) {
   catalog.adapter<ArcadeGameResultAdapter>();
   catalog.adapter<ArcadeSavedGameAdapter>();
-  catalog.box<ArcadeGameResult>(DatabaseService::kArcadeResultsBox);
-  catalog.box<ArcadeSavedGame>(DatabaseService::kArcadeSavedGamesBox);
+  catalog.box<ArcadeGameResult>(
+      DatabaseService::kArcadeResultsBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kArcadeResultsBox)));
+  // Counted and cleared by the results' member.
+  catalog.box<ArcadeSavedGame>(
+      DatabaseService::kArcadeSavedGamesBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kArcadeResultsBox)));
 }

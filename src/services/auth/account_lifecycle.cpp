@@ -74,6 +74,21 @@ QCoro::Task<void> stopAll() {
   }
 }
 
+QCoro::Task<void> pauseAll() {
+  const QList<AccountMember> list = registered();
+  for (const AccountMember& member : list) {
+    try {
+      if (member.pause) {
+        member.pause();
+      } else if (member.stop) {
+        co_await member.stop();
+      }
+    } catch (const std::exception& error) {
+      logFailure("Pause", member.name, error);
+    }
+  }
+}
+
 QStringList stillRunning() {
   QStringList names;
   for (const AccountMember& member : registered()) {
@@ -159,7 +174,18 @@ void ownerChanged() {
   }
 }
 
-void resume() { emit Events::instance().resumed(); }
+void resume() {
+  const QList<AccountMember> list = registered();
+  for (const AccountMember& member : list) {
+    if (!member.resume) continue;
+    try {
+      member.resume();
+    } catch (const std::exception& error) {
+      logFailure("Resume", member.name, error);
+    }
+  }
+  emit Events::instance().resumed();
+}
 
 Events& Events::instance() {
   static Events events;

@@ -16,10 +16,15 @@
 //   but is no change of the user's.
 // - kept: what the items it counts beyond those waiting are, so that the question before an exit
 //   names each kind with its own number.
+// - pause: ends its running work while the question before an exit is open, keeping what a
+//   declined exit goes on with (tracking: the open trail stays open); none: the stop does it.
+//   A stop follows the pause once the exit goes on.
+// - resume: the exit that paused or stopped it was declined (or only cleared): starts again what
+//   it ended, as it was before.
 //
-// Every exit runs the members in one order (providers/server_change.h): stop, count, ask, clear,
-// sign out. A member registered again under the same name replaces the earlier one, so a holder
-// made again (a test, a second service graph) is not run twice.
+// Every exit runs the members in one order (providers/server_change.h): pause, count, ask, stop,
+// clear, sign out. A member registered again under the same name replaces the earlier one, so a
+// holder made again (a test, a second service graph) is not run twice.
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -54,6 +59,8 @@ struct AccountMember {
   std::function<void()> ownerChanged;
   std::function<int(const std::optional<DataOwner>& owner)> waiting;
   AccountItemKind kept = AccountItemKind::change;
+  std::function<void()> pause;
+  std::function<void()> resume;
 };
 
 namespace account_lifecycle {
@@ -73,6 +80,9 @@ QList<AccountMember> members();
 
 // Stops every member, one after the other; never fails.
 QCoro::Task<void> stopAll();
+// Pauses every member that pauses and stops the others, for the question before an exit; never
+// fails.
+QCoro::Task<void> pauseAll();
 // The names of the members whose work still runs.
 QStringList stillRunning();
 // What the clears of `owner` would delete; a count that fails counts as 0 and is logged.
@@ -86,8 +96,8 @@ AccountItemCounts countKinds(const std::optional<DataOwner>& owner = std::nullop
 QStringList clearAll(const std::optional<DataOwner>& owner = std::nullopt);
 // Tells every member that the signed-in owner changed.
 void ownerChanged();
-// An exit that stopped the members and then did not sign out (it was cancelled, or it only
-// cleared): whoever started the signed-in work starts it again.
+// An exit that paused or stopped the members and then did not sign out (it was cancelled, or it
+// only cleared): every member resumes, and whoever started the signed-in work starts it again.
 void resume();
 
 // Announces resume().

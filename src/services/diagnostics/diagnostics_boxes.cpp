@@ -6,5 +6,7 @@
 
 void registerDiagnosticsBoxes(BoxCatalog& catalog) {
   catalog.adapter<PendingErrorReportAdapter>();
-  catalog.box<PendingErrorReport>(DatabaseService::kPendingErrorReportsBox);
+  catalog.box<PendingErrorReport>(
+      DatabaseService::kPendingErrorReportsBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kPendingErrorReportsBox)));
 }

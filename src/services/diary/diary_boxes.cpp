@@ -27,13 +27,15 @@ void registerDiaryBoxes(BoxCatalog& catalog) {
   catalog.adapter<PendingAttachmentAdapter>();
 
   using DS = DatabaseService;
-  catalog.box<Camper>(DS::kCampersBox);
-  catalog.box<Event>(DS::kEventsBox);
-  catalog.box<SummaryData>(DS::kSummaryBox);
-  catalog.box<qorm::Value>(DS::kMetadataBox);
-  catalog.box<PendingEvent>(DS::kPendingEventsBox);
-  catalog.box<Group>(DS::kGroupsBox);
-  catalog.box<PendingCamper>(DS::kPendingCampersBox);
-  catalog.box<PendingComment>(DS::kPendingCommentsBox);
-  catalog.box<PendingAttachment>(DS::kPendingAttachmentsBox);
+  // The diary's queues and cached camp data, which every exit counts and clears first.
+  const AccountData diary = AccountData::heldBy(QStringLiteral("diary"));
+  catalog.box<Camper>(DS::kCampersBox, diary);
+  catalog.box<Event>(DS::kEventsBox, diary);
+  catalog.box<SummaryData>(DS::kSummaryBox, diary);
+  catalog.box<qorm::Value>(DS::kMetadataBox, diary);
+  catalog.box<PendingEvent>(DS::kPendingEventsBox, diary);
+  catalog.box<Group>(DS::kGroupsBox, diary);
+  catalog.box<PendingCamper>(DS::kPendingCampersBox, diary);
+  catalog.box<PendingComment>(DS::kPendingCommentsBox, diary);
+  catalog.box<PendingAttachment>(DS::kPendingAttachmentsBox, diary);
 }

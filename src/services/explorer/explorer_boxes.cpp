@@ -11,8 +11,13 @@ void registerExplorerBoxes(BoxCatalog& catalog) {
   catalog.adapter<CellRevisitAdapter>();
   catalog.adapter<ExplorerTrailAdapter>();
   catalog.adapter<ExplorerWaypointAdapter>();
-  catalog.box<ExploredCell>(DatabaseService::kExplorerCellsBox);
-  catalog.box<CellRevisit>(DatabaseService::kExplorerRevisitsBox);
-  catalog.box<ExplorerTrail>(DatabaseService::kExplorerTrailsBox);
-  catalog.box<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
+  catalog.box<ExploredCell>(DatabaseService::kExplorerCellsBox,
+                            AccountData::heldBy(QStringLiteral("explorer_data")));
+  catalog.box<CellRevisit>(DatabaseService::kExplorerRevisitsBox,
+                           AccountData::heldBy(QStringLiteral("explorer_data")));
+  catalog.box<ExplorerTrail>(
+      DatabaseService::kExplorerTrailsBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kExplorerTrailsBox)));
+  catalog.box<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox,
+                                AccountData::heldBy(QStringLiteral("explorer_data")));
 }

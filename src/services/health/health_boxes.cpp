@@ -4,5 +4,8 @@
 #include "services/storage/database_service.h"
 
 void registerHealthBoxes(BoxCatalog& catalog) {
-  catalog.box<qorm::Value>(DatabaseService::kHealthImportBox);
+  // Emptied by the server change's own step; what it imported became trails.
+  catalog.box<qorm::Value>(
+      DatabaseService::kHealthImportBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kExplorerTrailsBox)));
 }

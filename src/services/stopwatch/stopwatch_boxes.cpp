@@ -7,6 +7,11 @@
 void registerStopwatchBoxes(BoxCatalog& catalog) {
   catalog.adapter<StopwatchEventAdapter>();
   catalog.adapter<StopwatchResultAdapter>();
-  catalog.box<StopwatchEvent>(DatabaseService::kStopwatchEventsBox);
-  catalog.box<StopwatchResult>(DatabaseService::kStopwatchResultsBox);
+  // The disciplines are the device's, shared by whoever times on it.
+  catalog.box<StopwatchEvent>(DatabaseService::kStopwatchEventsBox,
+                              AccountData::none(QStringLiteral(
+                                  "the disciplines, the same for every account on the device")));
+  catalog.box<StopwatchResult>(
+      DatabaseService::kStopwatchResultsBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kStopwatchResultsBox)));
 }

@@ -90,21 +90,36 @@ QStringList BoxCatalog::waitingBoxes() {
 // The features still to come keep their boxes here until their folders exist; their adapters and
 // boxes (so far only these) follow the same order.
 
+void BoxCatalog::declareBoxFiles(const char* name, AccountData accountData) {
+  // The box file, its compaction file and its lock (qorm/FORMAT.md).
+  declareStore(StorePlace::data, QString::fromLatin1(name) + QStringLiteral(".*"),
+               std::move(accountData));
+}
+
 void registerQrGameBoxes(BoxCatalog& catalog) {
   catalog.adapter<PendingQrScanAdapter>();
-  catalog.box<PendingQrScan>(DatabaseService::kPendingQrScansBox);
+  catalog.box<PendingQrScan>(
+      DatabaseService::kPendingQrScansBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kPendingQrScansBox)));
 }
 
 void registerGameBoxes(BoxCatalog& catalog) {
-  catalog.box<qorm::Value>(DatabaseService::kGameSessionsBox);
-  catalog.box<qorm::Value>(DatabaseService::kGameInvitationsBox);
+  catalog.box<qorm::Value>(DatabaseService::kGameSessionsBox,
+                           AccountData::heldBy(QStringLiteral("multiplayer")));
+  catalog.box<qorm::Value>(DatabaseService::kGameInvitationsBox,
+                           AccountData::heldBy(QStringLiteral("multiplayer")));
 }
 
 void registerChatBoxes(BoxCatalog& catalog) {
   catalog.adapter<PendingChatMessageAdapter>();
-  catalog.box<PendingChatMessage>(DatabaseService::kPendingChatMessagesBox);
+  catalog.box<PendingChatMessage>(
+      DatabaseService::kPendingChatMessagesBox,
+      AccountData::heldBy(QString::fromLatin1(DatabaseService::kPendingChatMessagesBox)));
 }
 
 void registerPrintingBoxes(BoxCatalog& catalog) {
-  catalog.box<qorm::Value>(DatabaseService::kLabelImagesCacheBox);
+  catalog.box<qorm::Value>(
+      DatabaseService::kLabelImagesCacheBox,
+      AccountData::none(
+          QStringLiteral("the server's lists of picture file names, the same for every account")));
 }

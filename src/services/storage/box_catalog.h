@@ -17,6 +17,7 @@
 #include <string>
 
 #include "models/qorm_for_qt.h"
+#include "services/auth/account_data.h"
 
 class BoxCatalog {
  public:
@@ -33,10 +34,12 @@ class BoxCatalog {
   void adapter() {
     _adapters.append({A::kTypeId, &registerAdapter<A>});
   }
-  // A box of records of type E (qorm::Value for a box of untyped values).
+  // A box of records of type E (qorm::Value for a box of untyped values), with what account data
+  // it holds (services/auth/account_data.h): its files in the data folder are declared so.
   template <class E>
-  void box(const char* name) {
+  void box(const char* name, AccountData accountData) {
     _boxes.append({name, &openBox<E>});
+    declareBoxFiles(name, std::move(accountData));
   }
 
   const QList<AdapterEntry>& adapters() const { return _adapters; }
@@ -73,6 +76,8 @@ class BoxCatalog {
   static void openBox(const char* name) {
     qorm::Qorm().openBox<E>(name);
   }
+
+  static void declareBoxFiles(const char* name, AccountData accountData);
 
   QList<AdapterEntry> _adapters;
   QList<BoxEntry> _boxes;
