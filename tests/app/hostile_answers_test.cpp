@@ -103,7 +103,7 @@ QString chatFrameRead(const QString& text) {
       return QStringLiteral("joined: %1 member(s), %2 receipt(s), lines %3")
           .arg(joined->payload.members.size())
           .arg(joined->payload.receipts.size())
-          .arg(ids.size() > 4 ? ids.first() + u".." + ids.last() : ids.join(u','));
+          .arg(ids.size() > 4 ? ids.first() + QStringLiteral("..") + ids.last() : ids.join(u','));
     }
     if (const auto* message = std::get_if<ChatMessageEvent>(&*event))
       return QStringLiteral("message %1").arg(message->message.id);

@@ -145,9 +145,9 @@ TEST_F(ChatScreensTest, AHostileJoinedFrameShowsItsGoodLinesAndAnOversizedOneLos
         line(4, "eva", "čtvrtá")}},
       {"receipts", Json::array()}}.dump()));
   env.hub().dropAll();
-  ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 2; }))
-      << texts().join(u'|').toStdString();
-  EXPECT_EQ(texts(), (QStringList{"první", "čtvrtá"}));
+  ASSERT_TRUE(waitUntil([&] {
+    return texts() == QStringList{"první", "čtvrtá"};
+  })) << texts().join(u'|').toStdString();
 
   // More than a frame may hold: the socket closes the connection before gathering it, and the
   // next connection's joined frame comes as the server has it, with the room's own lines.

@@ -329,14 +329,16 @@ TEST_F(MultiplayerSessionListTest, ASessionOfTooManyPlayersIsLeftOutAndABadPlaye
                                       {"sGameType", "chess"},
                                       {"sStatus", "active"},
                                       {"participants", std::move(crowd)}}});
+  // Every load of the page (its own and the holder's) gets the same answer.
   server.scriptNext(
       devserver::Method::Get, QStringLiteral("/api/v2/game/sessions"),
-      devserver::ScriptedAnswer{200, QByteArray::fromStdString(Json{{"data", sessions}}.dump())});
+      devserver::ScriptedAnswer{200, QByteArray::fromStdString(Json{{"data", sessions}}.dump())},
+      100);
   MultiplayerSessionsScreen* screen = openScreen();
   MultiplayerSessionList* list = screen->list();
   ASSERT_TRUE(waitUntil([&] {
     return !me->games->isLoading() && me->games->sessions().size() == 1 &&
-           me->games->sessions()[0].participants.size() == 2;
+           multiplayerPlayersLine(me->games->sessions()[0]) == QStringLiteral("Jana vs Eva");
   }));
   EXPECT_EQ(list->shown()->rowCount(), 1);
   EXPECT_EQ(me->games->sessions()[0].nId, chess.nId);
