@@ -5,7 +5,9 @@
 //   POST /api/v2/arcade/result {"game", "variant", "score", "playTimeSeconds", "playedAt",
 //                               "metadata"} -> {"data": {"saved": true}}; 400 for another shape
 //   GET  /api/v2/arcade/leaderboard?game=&variant= -> a bare array, highest score first:
-//        [{"displayName", "score", "playTimeSeconds", "metadata", "playedAt"}]
+//        [{"displayName", "score", "playTimeSeconds", "metadata", "playedAt"}], the name the
+//        player shows others; with the demo data every leaderboard also holds a result of another
+//        camper, whose name has markup in it
 //   GET  /api/v2/arcade/game-state?game=elements&variant=classic -> {"data": {"state_json"}};
 //        404 when the user has none; 500 for a read failed by DevServer::failNextGameStateRead
 //   POST /api/v2/arcade/game-state {"game", "variant", "state_json"} -> {"data": {"saved": true}}
@@ -14,9 +16,11 @@
 //   GET  /qr-label-images/<file> -> the picture (PNG, 256 px), 404 for a name not in either set
 // Every /api/v2 route answers 401 without a valid access token.
 
+#include <QDateTime>
 #include <QHash>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "devserver/label_pictures.h"
 #include "devserver/route_helpers.h"
@@ -34,7 +38,9 @@ struct ArcadeResultRow {
 };
 
 struct ArcadeState {
-  QList<ArcadeResultRow> results;                     // every accepted result, in order
+  QList<ArcadeResultRow> results;  // every accepted result, in order
+  // With the demo data: another camper of the camp, whose result every leaderboard holds.
+  std::optional<ArcadeResultRow> demoResult;
   QHash<qint64, QHash<QString, QString>> gameStates;  // user -> "<game>/<variant>" -> state text
 };
 
@@ -59,7 +65,8 @@ QHttpServerResponse postResult(DevServer& server, ArcadeState& state, const DevR
         400, QStringLiteral("game, variant, score, playTimeSeconds, playedAt and metadata "
                             "are required"));
   }
-  state.results << ArcadeResultRow{user->id, user->username, *body};
+  // Named as other people see the player, as the real server does.
+  state.results << ArcadeResultRow{user->id, user->shownName(), *body};
   return jsonResponse({{"data", {{"saved", true}}}});
 }
 
@@ -73,6 +80,7 @@ QHttpServerResponse leaderboard(DevServer& server, const ArcadeState& state,
   for (const ArcadeResultRow& row : state.results) {
     if (row.body["game"] == game && row.body["variant"] == variant) rows << &row;
   }
+  if (state.demoResult) rows << &*state.demoResult;
   std::stable_sort(
       rows.begin(), rows.end(), [](const ArcadeResultRow* a, const ArcadeResultRow* b) {
         return a->body["score"].get<std::int64_t>() > b->body["score"].get<std::int64_t>();
@@ -94,6 +102,18 @@ QString stateKey(const QString& game, const QString& variant) { return game + u'
 
 void registerArcadeRoutes(DevServer& server) {
   auto state = std::make_shared<ArcadeState>();
+  server.seedDemoArcade = [&server, state] {
+    constexpr qint64 kOtherCamper = 16;
+    const DevUser* other = server.store().user(kOtherCamper);
+    if (!other) return;
+    state->demoResult = ArcadeResultRow{
+        other->id, other->shownName(),
+        Json{{"score", 40},
+             {"playTimeSeconds", 95},
+             {"metadata", Json::object()},
+             {"playedAt",
+              QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate).toStdString()}}};
+  };
   server.addRoute(
       Method::Post, QStringLiteral("/api/v2/arcade/result"),
       [&server, state](const DevRequest& request) { return postResult(server, *state, request); });

@@ -82,6 +82,9 @@ class ChatHub : public QObject {
   // once; `stored`: the frame is applied first.
   void dropAfterFrame(int n, bool stored);
   int openConnections() const { return static_cast<int>(_connections.size()); }
+  // The next join is answered with this frame's text instead of its joined frame, once (a hostile
+  // server's answer).
+  void answerNextJoinWith(QString frame) { _nextJoinAnswer = std::move(frame); }
   // Closes every open connection as a failing server does.
   void dropAll();
 
@@ -115,6 +118,7 @@ class ChatHub : public QObject {
   QHash<QString, DevChatRoom> _rooms;
   QList<Connection*> _connections;
   QList<DevChatFrame> _frames;
+  std::optional<QString> _nextJoinAnswer;
   QHash<qint64, QDateTime> _lastSeen;
   std::optional<std::pair<int, bool>> _dropAt;
   qint64 _lastMessageId = 0;

@@ -32,7 +32,8 @@ namespace {
 
 using namespace routes;
 
-constexpr int kChatHistoryLimit = 10000;
+// The newest lines a joined frame holds: as many as the client takes of one.
+constexpr int kChatHistoryLimit = 500;
 
 QString chatIsoOf(const std::optional<QDateTime>& time) {
   return time ? time->toUTC().toString(Qt::ISODateWithMs) : QString();
@@ -293,6 +294,11 @@ void ChatHub::_join(Connection& connection, const QString& name) {
       present << c->userId;
       members.push_back({{"personId", c->userId}, {"name", _nameOf(c->userId).toStdString()}});
     }
+  }
+  if (_nextJoinAnswer) {
+    if (!connection.muted) connection.socket->sendTextMessage(*_nextJoinAnswer);
+    _nextJoinAnswer.reset();
+    return;
   }
   Json history = Json::array();
   const qsizetype from = std::max<qsizetype>(0, target->messages.size() - kChatHistoryLimit);

@@ -205,6 +205,7 @@ bool DevServer::loadDemoData(const QString& path, QString* error) {
   if (!_store.loadDemoData(file.readAll(), error)) return false;
   if (seedDemoGames) seedDemoGames();
   if (seedDemoExplorer) seedDemoExplorer();
+  if (seedDemoArcade) seedDemoArcade();
   return true;
 }
 

@@ -134,6 +134,8 @@ class DevServer : public QAbstractHttpServer {
   std::function<void()> seedDemoGames;
   // Adds the demo data's explored cells and sharing rules. Set by the explorer's routes.
   std::function<void()> seedDemoExplorer;
+  // Adds another camper's result to every leaderboard. Set by the arcade's routes.
+  std::function<void()> seedDemoArcade;
 
   // The user whose valid access token the request carries, or none.
   const DevUser* authorizedUser(const DevRequest& request) const;

@@ -98,7 +98,11 @@ bool DevStore::loadDemoData(const QByteArray& bytes, QString* error) {
     if (user.groupId < 3) players << user.id;
   }
   for (DevUser& user : users) putUser(std::move(user));
-  if (_qr.games().isEmpty()) _qr.seedDemo(QDateTime::currentDateTimeUtc(), organiser, players);
+  // A camper besides the one a newcomer signs in as has found a checkpoint: the scoreboard shows
+  // the name another user gave themselves, as typed.
+  const qint64 otherCamper = players.size() > 1 ? players.last() : 0;
+  if (_qr.games().isEmpty())
+    _qr.seedDemo(QDateTime::currentDateTimeUtc(), organiser, players, otherCamper);
   return true;
 }
 

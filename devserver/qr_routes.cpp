@@ -57,6 +57,20 @@ using namespace routes;
 
 QHttpServerResponse notFound() { return errorResponse(404, QStringLiteral("Game not found")); }
 
+// A scoreboard names a player as the camp's records do: the camper's name, surname and nickname
+// (a person id is a camper id), and the name other people see for a user with no camper record.
+std::function<DevQrPerson(qint64)> scoreboardPerson(const DevServer& server) {
+  return [&server](qint64 personId) {
+    if (const DevCamper* camper = server.store().diary().camper(personId)) {
+      DevQrPerson person{camper->name, camper->surname, std::nullopt};
+      if (!camper->nickname.isEmpty()) person.nickname = camper->nickname;
+      return person;
+    }
+    const DevUser* user = server.store().user(personId);
+    return DevQrPerson{user ? user->shownName() : QString(), QString(), std::nullopt};
+  };
+}
+
 Json verdictJson(const DevQrVerdict& verdict) {
   const bool accepted = verdict.accepted;
   return Json{
@@ -297,11 +311,7 @@ void registerManagerRoutes(DevServer& server) {
                     if (!game) return notFound();
                     const QDateTime now = QDateTime::currentDateTimeUtc();
                     if (!game->ended) game->ended = now;
-                    const auto nameOf = [&server](qint64 userId) {
-                      const DevUser* player = server.store().user(userId);
-                      return player ? player->username : QString();
-                    };
-                    return done(qr.scoreboardJson(*id, nameOf, now));
+                    return done(qr.scoreboardJson(*id, scoreboardPerson(server), now));
                   });
   addManagerRoute(server, Method::Post, QStringLiteral("/api/v2/qr/game/<arg>/checkpoint"),
                   [](QrStore& qr, const DevRequest& request) {
@@ -441,12 +451,8 @@ void registerQrRoutes(DevServer& server) {
         const std::optional<qint64> id = idArg(request);
         QrStore& qr = server.store().qr();
         if (!id || !qr.game(*id)) return notFound();
-        const auto nameOf = [&server](qint64 userId) {
-          const DevUser* player = server.store().user(userId);
-          return player ? player->username : QString();
-        };
-        return jsonResponse(
-            {{"data", qr.scoreboardJson(*id, nameOf, QDateTime::currentDateTimeUtc())}});
+        return jsonResponse({{"data", qr.scoreboardJson(*id, scoreboardPerson(server),
+                                                        QDateTime::currentDateTimeUtc())}});
       });
   server.addRoute(Method::Post, QStringLiteral("/api/v2/qr/scan"),
                   [&server](const DevRequest& request) { return scan(server, request); });

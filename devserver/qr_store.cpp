@@ -282,7 +282,7 @@ Json QrStore::progressJson(qint64 gameId, qint64 userId) const {
   return rows;
 }
 
-Json QrStore::scoreboardJson(qint64 gameId, const std::function<QString(qint64)>& nameOf,
+Json QrStore::scoreboardJson(qint64 gameId, const std::function<DevQrPerson(qint64)>& nameOf,
                              const QDateTime& now) const {
   const DevQrGame* game = const_cast<QrStore*>(this)->game(gameId);
   Json rows = Json::array();
@@ -316,19 +316,22 @@ Json QrStore::scoreboardJson(qint64 gameId, const std::function<QString(qint64)>
     std::stable_sort(players.begin(), players.end(),
                      [&totals](qint64 a, qint64 b) { return totals[a].first > totals[b].first; });
     for (const qint64 player : players) {
-      rows.push_back(Json{{"nPersonId", player},
-                          {"sName", nameOf(player).toStdString()},
-                          {"sSurname", ""},
-                          {"sNickname", nullptr},
-                          {"sGroupName", nullptr},
-                          {"nTotalPoints", totals[player].first},
-                          {"nScans", totals[player].second}});
+      const DevQrPerson person = nameOf ? nameOf(player) : DevQrPerson{};
+      rows.push_back(Json{
+          {"nPersonId", player},
+          {"sName", person.name.toStdString()},
+          {"sSurname", person.surname.toStdString()},
+          {"sNickname", person.nickname ? Json(person.nickname->toStdString()) : Json(nullptr)},
+          {"sGroupName", nullptr},
+          {"nTotalPoints", totals[player].first},
+          {"nScans", totals[player].second}});
     }
   }
   return Json{{"mode", game->mode.toStdString()}, {"isLive", live}, {"scoreboard", rows}};
 }
 
-void QrStore::seedDemo(const QDateTime& now, qint64 organiser, const QList<qint64>& players) {
+void QrStore::seedDemo(const QDateTime& now, qint64 organiser, const QList<qint64>& players,
+                       qint64 otherCamper) {
   const QDateTime started = now.addSecs(-3600).toUTC();
   const auto gameOf = [&](const char* name, const char* mode, const char* description) {
     DevQrGame game;
@@ -356,6 +359,7 @@ void QrStore::seedDemo(const QDateTime& now, qint64 organiser, const QList<qint6
   checkpointOf(free, "LES-1", 1, "Studánka", 10, "nature_reka.png");
   checkpointOf(free, "LES-2", 2, "Velký dub", 10, "nature_dub.png");
   checkpointOf(free, "LES-3", 3, "Posed", 20);
+  if (otherCamper != 0) scan(otherCamper, QStringLiteral("LES-1"), started.addSecs(600), {}, {});
   const qint64 chain = gameOf("Poklad u řeky", "chain", "Stanoviště jdou po sobě.");
   checkpointOf(chain, "REKA-1", 1, "Lávka", 10);
   checkpointOf(chain, "REKA-2", 2, "Mlýn", 15);

@@ -18,6 +18,13 @@ namespace devserver {
 
 using Json = nlohmann::ordered_json;
 
+// A player as a scoreboard row names them.
+struct DevQrPerson {
+  QString name;
+  QString surname;
+  std::optional<QString> nickname;
+};
+
 struct DevQrGame {
   qint64 id = 0;
   QString name;
@@ -121,13 +128,17 @@ class QrStore {
   Json gameJson(const DevQrGame& game) const;
   Json checkpointJson(const DevQrCheckpoint& checkpoint, bool withCode) const;
   Json progressJson(qint64 gameId, qint64 userId) const;
-  // `nameOf` gives a user's name for the individual rows.
-  Json scoreboardJson(qint64 gameId, const std::function<QString(qint64)>& nameOf,
+  // `nameOf` gives a player's name, surname and nickname for the individual rows, as the camp's
+  // records hold them (not the sign-in name).
+  Json scoreboardJson(qint64 gameId, const std::function<DevQrPerson(qint64)>& nameOf,
                       const QDateTime& now) const;
 
   // Three demo games made by `organiser`, running since an hour before `now`: a free one, a chain
   // and a team game whose two teams share `players`.
-  void seedDemo(const QDateTime& now, qint64 organiser, const QList<qint64>& players);
+  // `otherCamper` (when not 0) has found the free game's first checkpoint: the scoreboard names
+  // someone besides the viewer.
+  void seedDemo(const QDateTime& now, qint64 organiser, const QList<qint64>& players,
+                qint64 otherCamper = 0);
 
  private:
   // Who finds checkpoints together: the team in a team game, else the player.

@@ -473,6 +473,9 @@ void playDemoMoves(Session& s, QRandomGenerator& random) {
 // The demo's games, part-way through, for the boards' pictures: the leader against the camper
 // (with a few chat lines) and against the bot, the camper's invitation to the leader, and one game
 // of each other board. Skipped when the demo users are missing.
+// The demo data's camper besides the demo users, whose display name has markup in it.
+constexpr qint64 kDemoOtherCamper = 16;
+
 void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
   const qint64 leader = 2;
   const qint64 camper = 3;
@@ -544,7 +547,8 @@ void seedDemoGames(DevServer& server, GameState& state, GameChats& chats) {
   seed("dama", 0, {"32-28", "19-23"});
   seed("dama_czech", camper, {"22-18", "11-15"});
   seed("poker", 0, {"call", "check", "check"});
-  seed("prsi", camper, {"draw", "draw"});
+  // Another camper of the camp, whose name others see with markup in it, as typed.
+  seed("prsi", server.store().user(kDemoOtherCamper) ? kDemoOtherCamper : camper, {"draw", "draw"});
   // Mill, wolves and sheep and ludo at fixed ids of their own, for their boards' pictures.
   state.nextId = std::max<qint64>(state.nextId, 70);
   // Mill: all eighteen stones placed without a mill, then one move each.

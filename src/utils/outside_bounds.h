@@ -34,7 +34,34 @@ inline constexpr int kCodeLength = 200;
 // lines; each line is a bubble. Lines past it come with the next poll, which asks from the last.
 inline constexpr int kChatPageLines = 500;
 
-inline constexpr std::array<OutsideBound, 7> kTable{{
+// Bytes of one chat socket frame: a joined frame of a full history (below) of ordinary lines is a
+// few hundred kilobytes. The socket closes a connection that sends more, before any of it is read,
+// and the frame reader refuses a longer text before parsing it, so one frame never holds the
+// window for longer than a glance.
+inline constexpr qint64 kChatFrameBytes = 1 << 20;
+// Lines of a room's history in one joined frame: the newest are taken, the rest are older than
+// anyone scrolls back to in a camp's chat.
+inline constexpr int kChatHistoryLines = 500;
+// People present in one chat room: a camp is a few hundred people.
+inline constexpr int kChatMembers = 1000;
+// Characters of one chat line's text: a message, not a document.
+inline constexpr int kChatTextLength = 4000;
+// Places of one geocoder answer: the search asks for this many (its "limit") and the list shows
+// them all; more are not shown.
+inline constexpr int kPlaceHits = 8;
+// Points of interest of one answer: the map asks for them at zoom 12 or closer, a few kilometres
+// where a town has a few hundred; each is a marker the map draws.
+inline constexpr int kPointsOfInterest = 5000;
+// Tags of one point of interest: the detail sheet reads about twenty.
+inline constexpr int kPoiTags = 100;
+// Characters of one line of a public service's text: a place's name with its address, a point's
+// tag key or value. A line, not a document.
+inline constexpr int kLineLength = 1000;
+// Explored cells the map holds from downloads, over all downloads together: the same reason as one
+// download's bound; a download past it takes cells up to it and leaves the rest on the server.
+inline constexpr int kHeldCells = kDownloadedCells;
+
+inline constexpr std::array<OutsideBound, 16> kTable{{
     {"players at one table", kPlayers, "the game types' most opponents and the viewer"},
     {"logik guesses of one player", kLogikGuesses, "a round ends after ten guesses each"},
     {"picture or canvas side (px)", kPictureSide, "the editor's export cap"},
@@ -42,6 +69,15 @@ inline constexpr std::array<OutsideBound, 7> kTable{{
     {"characters of a name", kNameLength, "a name, not a document"},
     {"characters of a QR code", kCodeLength, "the scanner's cap"},
     {"lines of one game chat answer", kChatPageLines, "a session's chat is tens of lines"},
+    {"bytes of one chat socket frame", kChatFrameBytes, "a full history is a few hundred KB"},
+    {"lines of a chat room's history", kChatHistoryLines, "older than anyone scrolls back to"},
+    {"people present in a chat room", kChatMembers, "a camp is a few hundred people"},
+    {"characters of a chat line", kChatTextLength, "a message, not a document"},
+    {"places of one geocoder answer", kPlaceHits, "the search asks for this many"},
+    {"points of interest of one answer", kPointsOfInterest, "a town has a few hundred"},
+    {"tags of one point of interest", kPoiTags, "the detail sheet reads about twenty"},
+    {"characters of a place's name or a tag", kLineLength, "a line, not a document"},
+    {"explored cells held from downloads", kHeldCells, "a season is a few thousand"},
 }};
 
 // A latitude and longitude that can be drawn: finite and on the globe.

@@ -13,6 +13,7 @@
 
 #include "config/api_config.h"
 #include "game_logic/multiplayer/logik_board_state.h"
+#include "models/chat/chat_frames.h"
 #include "models/creative_game_records.h"
 #include "models/explorer/explorer_models.h"
 #include "models/multiplayer/card_game_states.h"
@@ -21,6 +22,8 @@
 #include "navigation/deep_link_handler.h"
 #include "screens/drawing/drawing_canvas.h"
 #include "services/api/endpoint_fixture.h"
+#include "services/explorer/place_search.h"
+#include "services/explorer/poi_overpass_elements.h"
 #include "utils/outside_bounds.h"
 #include "widgets/image_editor/image_document.h"
 #include "widgets/multiplayer/game_type_registry.h"
@@ -68,21 +71,88 @@ QString chatLineRead(const QString& author) {
   }
 }
 
-// A session of one good player and one with the given members.
+// A session of one good player and one with the given members: refused, or read with its players.
 QString sessionRead(const Json& player) {
   Json other{{"nPersonId", 8}, {"sRole", "black"}, {"nOrder", 1}};
-  other.update(player);
+  if (player.is_object()) {
+    other.update(player);
+  } else {
+    other = player;
+  }
   const Json session{
       {"nId", 4},
       {"sGameType", "chess"},
       {"sStatus", "active"},
       {"participants", {{{"nPersonId", 7}, {"sRole", "white"}, {"sDisplayName", "Eva"}}, other}}};
   try {
-    GameSession::fromJson(session);
-    return QStringLiteral("read");
+    return QStringLiteral("read, %1 player(s)")
+        .arg(GameSession::fromJson(session).participants.size());
   } catch (const RecordTypeError&) {
     return QStringLiteral("refused");
   }
+}
+
+// What the chat socket's reader makes of one frame: refused, or the event's lines.
+QString chatFrameRead(const QString& text) {
+  try {
+    const std::optional<ChatSocketEvent> event = readChatFrame(text);
+    if (!event) return QStringLiteral("ignored");
+    if (const auto* joined = std::get_if<ChatJoinedEvent>(&*event)) {
+      QStringList ids;
+      for (const ChatMessage2& line : joined->payload.history) ids << QString::number(line.id);
+      return QStringLiteral("joined: %1 member(s), %2 receipt(s), lines %3")
+          .arg(joined->payload.members.size())
+          .arg(joined->payload.receipts.size())
+          .arg(ids.size() > 4 ? ids.first() + QStringLiteral("..") + ids.last() : ids.join(u','));
+    }
+    if (const auto* message = std::get_if<ChatMessageEvent>(&*event))
+      return QStringLiteral("message %1").arg(message->message.id);
+    if (std::holds_alternative<ChatPresenceEventWrapper>(*event)) return QStringLiteral("presence");
+    return QStringLiteral("other");
+  } catch (const ChatFrameTooLong&) {
+    return QStringLiteral("refused unread");
+  } catch (const RecordTypeError&) {
+    return QStringLiteral("refused");
+  }
+}
+
+// A joined frame around the given history lines, members and receipts.
+QString joinedFrame(const Json& history, const Json& members = Json::array(),
+                    const Json& receipts = Json::array()) {
+  return QString::fromStdString(Json{
+      {"type", "joined"},
+      {"room", "general"},
+      {"members", members},
+      {"history", history},
+      {"receipts", receipts}}.dump());
+}
+
+Json chatLine(qint64 id, const std::string& name = "Eva", const std::string& text = "ahoj") {
+  return Json{{"id", id}, {"personId", 7}, {"name", name}, {"text", text}, {"ts", 1}};
+}
+
+// The names the place search keeps of Eva, a hostile hit and Petr.
+QString placesKept(const Json& hostile) {
+  const auto hit = [](const char* name) {
+    return Json{{"lat", "49.5"}, {"lon", "17.5"}, {"display_name", name}};
+  };
+  QStringList names;
+  for (const place_search::GeoResult& kept :
+       place_search::resultsByDistance(Json::array({hit("Eva"), hostile, hit("Petr")}), {49, 17}))
+    names << kept.displayName;
+  return names.join(u',');
+}
+
+// The points of interest read of a fuel station, a hostile element and another station.
+QString pointsKept(const Json& hostile) {
+  const auto station = [](qint64 id) {
+    return Json{{"id", id}, {"lat", 49.1}, {"lon", 16.6}, {"tags", {{"amenity", "fuel"}}}};
+  };
+  QStringList ids;
+  for (const PoiMarker& marker : poi_overpass::parseElements(
+           Json{{"elements", {station(1), hostile, station(3)}}}, allPoiCategories()))
+    ids << QString::number(marker.id);
+  return ids.join(u',');
 }
 
 // The names a scoreboard of the mode keeps of Eva, a hostile row and Petr.
@@ -240,17 +310,166 @@ TEST_F(HostileAnswersTest, EachReaderRefusesOrSkipsWhatIsPastItsBound) {
        [] {
          return sessionRead({{"sDisplayName", std::string(1 << 20, 'd')}});
        },
-       QStringLiteral("refused")},
+       QStringLiteral("read, 1 player(s)")},
       {"a player with a 1 MB surname",
        [] {
          return sessionRead({{"sName", "Eva"}, {"sSurname", std::string(1 << 20, 's')}});
        },
-       QStringLiteral("refused")},
+       QStringLiteral("read, 1 player(s)")},
       {"a player with the longest name",
        [] {
          return sessionRead({{"sDisplayName", std::string(outside_bounds::kNameLength, 'd')}});
        },
-       QStringLiteral("read")},
+       QStringLiteral("read, 2 player(s)")},
+      {"a player that is null", [] { return sessionRead(nullptr); },
+       QStringLiteral("read, 1 player(s)")},
+      {"a player that is a number", [] { return sessionRead(7); },
+       QStringLiteral("read, 1 player(s)")},
+      {"a session of 100,000 players",
+       [] {
+         Json players = Json::array();
+         for (int i = 0; i < 100000; ++i) players.push_back({{"nPersonId", i}});
+         try {
+           GameSession::fromJson({{"nId", 4}, {"participants", std::move(players)}});
+           return QStringLiteral("read");
+         } catch (const RecordTypeError& error) {
+           return QString::fromUtf8(error.what());
+         }
+       },
+       QStringLiteral("GameSession 4: 100000 participants, at most %1")
+           .arg(outside_bounds::kPlayers)},
+      {"a session of a full table",
+       [] {
+         Json players = Json::array();
+         for (int i = 0; i < outside_bounds::kPlayers; ++i) players.push_back({{"nPersonId", i}});
+         return QString::number(
+             GameSession::fromJson({{"nId", 4}, {"participants", std::move(players)}})
+                 .participants.size());
+       },
+       QString::number(outside_bounds::kPlayers)},
+      {"a chat frame of 36 MB",
+       [] {
+         QString text = QStringLiteral(R"({"type":"joined","room":"general","history":[)");
+         const QString line = QStringLiteral(R"({"id":1,"name":"Eva","text":"ahoj"},)");
+         while (text.size() < 36 * (1 << 20)) text += line;
+         text.chop(1);
+         text += QStringLiteral("]}");
+         return chatFrameRead(text);
+       },
+       QStringLiteral("refused unread")},
+      {"a joined frame with a null history line",
+       [] {
+         return chatFrameRead(
+             joinedFrame(Json::array({chatLine(1), nullptr, chatLine(3), 7, chatLine(5)})));
+       },
+       QStringLiteral("joined: 0 member(s), 0 receipt(s), lines 1,3,5")},
+      {"a joined frame with a line by a 100 KB name",
+       [] {
+         return chatFrameRead(joinedFrame(
+             Json::array({chatLine(1), chatLine(2, std::string(100000, 'n')), chatLine(3)})));
+       },
+       QStringLiteral("joined: 0 member(s), 0 receipt(s), lines 1,3")},
+      {"a joined frame with a line of a 512 KB text",
+       [] {
+         return chatFrameRead(joinedFrame(Json::array(
+             {chatLine(1), chatLine(2, "Eva", std::string(1 << 19, 't')), chatLine(3)})));
+       },
+       QStringLiteral("joined: 0 member(s), 0 receipt(s), lines 1,3")},
+      {"a joined frame of more lines than a history",
+       [] {
+         Json lines = Json::array();
+         for (int i = 1; i <= outside_bounds::kChatHistoryLines + 100; ++i)
+           lines.push_back({{"id", i}});
+         return chatFrameRead(joinedFrame(lines));
+       },
+       QStringLiteral("joined: 0 member(s), 0 receipt(s), lines 101..%1")
+           .arg(outside_bounds::kChatHistoryLines + 100)},
+      {"a joined frame of more members than a room holds, one bad",
+       [] {
+         Json members =
+             Json::array({nullptr, {{"personId", 1}, {"name", std::string(100000, 'm')}}});
+         for (int i = 1; i <= outside_bounds::kChatMembers + 100; ++i)
+           members.push_back({{"personId", i}, {"name", "Eva"}});
+         return chatFrameRead(joinedFrame(Json::array(), members));
+       },
+       QStringLiteral("joined: %1 member(s), 0 receipt(s), lines ")
+           .arg(outside_bounds::kChatMembers)},
+      {"a joined frame's receipts, one null",
+       [] {
+         Json receipts = Json::array({nullptr});
+         for (int i = 1; i <= outside_bounds::kChatMembers + 100; ++i)
+           receipts.push_back({{"personId", i}, {"lastReadId", 1}});
+         return chatFrameRead(joinedFrame(Json::array(), Json::array(), receipts));
+       },
+       QStringLiteral("joined: 0 member(s), %1 receipt(s), lines ")
+           .arg(outside_bounds::kChatMembers)},
+      {"a chat message by a 100 KB name",
+       [] {
+         Json frame = chatLine(9, std::string(100000, 'n'));
+         frame["type"] = "message";
+         return chatFrameRead(QString::fromStdString(frame.dump()));
+       },
+       QStringLiteral("refused")},
+      {"a chat message by the longest name",
+       [] {
+         Json frame = chatLine(9, std::string(outside_bounds::kNameLength, 'n'));
+         frame["type"] = "message";
+         return chatFrameRead(QString::fromStdString(frame.dump()));
+       },
+       QStringLiteral("message 9")},
+      {"a presence of a 100 KB name",
+       [] {
+         return chatFrameRead(QString::fromStdString(Json{
+             {"type", "presence"},
+             {"personId", 2},
+             {"name", std::string(100000, 'n')},
+             {"event", "join"}}.dump()));
+       },
+       QStringLiteral("refused")},
+      {"a place hit that is null", [] { return placesKept(nullptr); }, QStringLiteral("Eva,Petr")},
+      {"a place hit at 1e308",
+       [] {
+         return placesKept({{"lat", 1e308}, {"lon", 1e308}, {"display_name", "X"}});
+       },
+       QStringLiteral("Eva,Petr")},
+      {"a place hit named by 1 MB",
+       [] {
+         return placesKept({{"lat", 49}, {"lon", 17}, {"display_name", std::string(1 << 20, 'p')}});
+       },
+       QStringLiteral("Eva,Petr")},
+      {"a geocoder answer of 10^4 hits",
+       [] {
+         Json hits = Json::array();
+         for (int i = 0; i < 10000; ++i)
+           hits.push_back({{"lat", 49}, {"lon", 17}, {"display_name", "Ves"}});
+         return QString::number(place_search::resultsByDistance(hits, {49, 17}).size());
+       },
+       QString::number(outside_bounds::kPlaceHits)},
+      {"a point of interest that is null", [] { return pointsKept(nullptr); },
+       QStringLiteral("1,3")},
+      {"a point of interest off the globe",
+       [] {
+         return pointsKept(
+             {{"id", 2}, {"lat", 95}, {"lon", 16.6}, {"tags", {{"amenity", "fuel"}}}});
+       },
+       QStringLiteral("1,3")},
+      {"a point of interest with a tag that is a number",
+       [] {
+         return pointsKept(
+             {{"id", 2}, {"lat", 49}, {"lon", 16.6}, {"tags", {{"amenity", "fuel"}, {"ele", 5}}}});
+       },
+       QStringLiteral("1,2,3")},
+      {"a points-of-interest answer of 10^5 elements",
+       [] {
+         Json elements = Json::array();
+         for (int i = 1; i <= 100000; ++i)
+           elements.push_back(
+               {{"id", i}, {"lat", 49.1}, {"lon", 16.6}, {"tags", {{"amenity", "fuel"}}}});
+         return QString::number(poi_overpass::parseElements(Json{{"elements", std::move(elements)}},
+                                                            allPoiCategories())
+                                    .size());
+       },
+       QString::number(outside_bounds::kPointsOfInterest)},
       {"an invitation from a 1 MB name",
        [] {
          const Json invitation{{"nSessionId", 3},

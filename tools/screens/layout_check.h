@@ -44,12 +44,13 @@ struct LayoutFault {
 
 namespace layout_check {
 
-// The names with markup that people of the stand-in's demo data have (a camper's nickname, the
-// leader's and the camper's display names); a label showing one as rich text would render (or
-// load) whatever markup another user types.
+// The names with markup that people of the stand-in's demo data have (a camper's nickname, and
+// the display name of that camper's user, whom the leader plays against and who is on every
+// leaderboard and the free QR game's scoreboard; the users a newcomer signs in as have plain
+// names); a label showing one as rich text would render (or load) whatever markup another user
+// types.
 inline constexpr const char* kOutsideMarkupName = "<b>Kája</b>";
-inline constexpr std::array<const char*, 3> kOutsideMarkupNames{kOutsideMarkupName, "<b>Véňa</b>",
-                                                                "<i>Tom</i>"};
+inline constexpr std::array<const char*, 1> kOutsideMarkupNames{kOutsideMarkupName};
 
 // The object path of `widget` up to its window: each step the object name, else the class name,
 // with the index among same-named siblings where there are several ("QLabel#2").

@@ -1,9 +1,21 @@
 #include "models/chat/chat_frames.h"
 
 #include "models/record_fields.h"
+#include "utils/outside_bounds.h"
+
+ChatFrameTooLong::ChatFrameTooLong(qint64 bytes)
+    : RecordTypeError(QStringLiteral("chat frame: %1 bytes, at most %2")
+                          .arg(bytes)
+                          .arg(outside_bounds::kChatFrameBytes)
+                          .toStdString()) {}
 
 std::optional<ChatSocketEvent> readChatFrame(const QString& text) {
-  const std::optional<Json> parsed = json::parse(text.toUtf8());
+  // Refused before it is parsed: reading a longer one would hold the window (the socket refuses
+  // such a frame before this; a frame handed over otherwise meets the same bound).
+  if (text.size() > outside_bounds::kChatFrameBytes) throw ChatFrameTooLong(text.size());
+  const QByteArray bytes = text.toUtf8();
+  if (bytes.size() > outside_bounds::kChatFrameBytes) throw ChatFrameTooLong(bytes.size());
+  const std::optional<Json> parsed = json::parse(bytes);
   if (!parsed || !parsed->is_object()) return std::nullopt;
   const Json& frame = *parsed;
   const auto type = frame.find("type");

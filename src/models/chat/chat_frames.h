@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "models/chat/chat_records.h"
+#include "models/record_fields.h"
 
 struct ChatStatusChangedEvent {};  // listeners read the socket's status
 struct ChatErrorEvent {
@@ -32,9 +33,16 @@ using ChatSocketEvent =
     std::variant<ChatStatusChangedEvent, ChatErrorEvent, ChatLeftEvent, ChatReceiptEvent,
                  ChatPresenceEventWrapper, ChatMessageEvent, ChatJoinedEvent>;
 
+// A frame longer than a chat frame's bound (outside_bounds::kChatFrameBytes), refused unread.
+class ChatFrameTooLong : public RecordTypeError {
+ public:
+  explicit ChatFrameTooLong(qint64 bytes);
+};
+
 // The event of one text frame; none for a frame that is not a JSON object or whose "type" is none
-// of the six (compared exactly). A known frame whose fields have the wrong kinds throws
-// RecordTypeError: that frame alone is lost.
+// of the six (compared exactly). A known frame whose fields have the wrong kinds, or a frame past
+// its bound, throws RecordTypeError: that frame alone is lost. A joined frame's lists are read
+// line by line: a bad line is skipped alone (and logged), the rest of the frame is kept.
 std::optional<ChatSocketEvent> readChatFrame(const QString& text);
 
 // Outgoing frames, keys in this order.

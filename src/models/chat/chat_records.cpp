@@ -3,8 +3,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include <QDebug>
+
 #include "models/record_fields.h"
 #include "utils/clock.h"
+#include "utils/outside_bounds.h"
 
 namespace {
 
@@ -36,21 +39,49 @@ std::optional<QDateTime> chatDateOf(const Json& json, const char* key, const cha
   return time;
 }
 
-// The list under `key` (missing or null gives none); every element must be an object.
+// The list under `key` (missing or null gives none), at most `most` entries of it: the first ones,
+// or with `newest` the last ones (in their order). An entry that is not an object or does not read
+// is skipped alone with a line in the log, so one bad line does not lose the frame; so are the
+// entries past `most`.
 template <class T, class Read>
-QList<T> objectList(const Json& json, const char* key, const char* record, Read read) {
+QList<T> objectList(const Json& json, const char* key, const char* record, qsizetype most,
+                    Read read, bool newest = false) {
   QList<T> out;
   const Json* list = member(json, key);
   if (!list) return out;
   if (!list->is_array()) {
     throw RecordTypeError(std::string(record) + ": \"" + key + "\" must be a list.");
   }
-  out.reserve(static_cast<qsizetype>(list->size()));
-  for (const Json& entry : *list) {
-    record_json::requireObject(entry, std::string(record) + " \"" + key + "\" entry");
-    read(out, entry);
+  const qsizetype size = static_cast<qsizetype>(list->size());
+  out.reserve(std::min(size, most));
+  qsizetype taken = 0;
+  for (qsizetype i = 0; i < size && taken < most; ++i) {
+    const Json& entry = (*list)[static_cast<std::size_t>(newest ? size - 1 - i : i)];
+    try {
+      record_json::requireObject(entry, std::string(record) + " \"" + key + "\" entry");
+      read(out, entry);
+      ++taken;
+    } catch (const RecordTypeError& error) {
+      qWarning().noquote() << QStringLiteral("%1 \"%2\": an entry skipped: %3")
+                                  .arg(QLatin1String(record), QLatin1String(key),
+                                       QString::fromUtf8(error.what()));
+    }
   }
+  if (taken == most && size > most) {
+    qWarning().noquote() << QStringLiteral("%1 \"%2\": %3 entries, %4 taken")
+                                .arg(QLatin1String(record), QLatin1String(key))
+                                .arg(size)
+                                .arg(most);
+  }
+  if (newest) std::reverse(out.begin(), out.end());
   return out;
+}
+
+// A chat line's text, refused past a message's length.
+QString chatText(const Json& json, const char* key, const char* record) {
+  const QString text = textOr(json, key, record, {});
+  if (text.size() <= outside_bounds::kChatTextLength) return text;
+  throw RecordTypeError(std::string(record) + ": \"" + key + "\" is longer than a message.");
 }
 
 void requireChatObject(const Json& json, const char* record) {
@@ -66,8 +97,8 @@ ChatMessage2 ChatMessage2::fromJson(const Json& json) {
   m.room = textOr(json, "room", r, {});
   m.id = intOr(json, "id", r);
   m.personId = intOr(json, "personId", r);
-  m.name = textOr(json, "name", r, {});
-  m.text = textOr(json, "text", r, {});
+  m.name = record_json::boundedName(textOr(json, "name", r, {}), "name", r);
+  m.text = chatText(json, "text", r);
   m.attachmentId = record_json::optionalNumberAsInt(json, "attachmentId", r);
   m.attachmentFile = record_json::optionalString(json, "attachmentFile", r);
   const std::optional<qint64> ts = record_json::optionalNumberAsInt(json, "ts", r);
@@ -78,7 +109,8 @@ ChatMessage2 ChatMessage2::fromJson(const Json& json) {
 ChatMember ChatMember::fromJson(const Json& json) {
   constexpr const char* r = "ChatMember";
   requireChatObject(json, r);
-  return {intOr(json, "personId", r), record_json::optionalString(json, "name", r)};
+  return {intOr(json, "personId", r),
+          record_json::boundedName(record_json::optionalString(json, "name", r), "name", r)};
 }
 
 ChatReceipt ChatReceipt::fromJson(const Json& json) {
@@ -121,24 +153,27 @@ ChatJoinedPayload ChatJoinedPayload::fromJson(const Json& json) {
   requireChatObject(json, r);
   ChatJoinedPayload p;
   p.room = textOr(json, "room", r, {});
-  p.members = objectList<ChatMember>(json, "members", r, [](QList<ChatMember>& out, const Json& e) {
-    out.append(ChatMember::fromJson(e));
-  });
+  p.members = objectList<ChatMember>(
+      json, "members", r, outside_bounds::kChatMembers,
+      [](QList<ChatMember>& out, const Json& e) { out.append(ChatMember::fromJson(e)); });
+  // The newest lines: the conversation ends with them.
   p.history = objectList<ChatMessage2>(
-      json, "history", r,
-      [](QList<ChatMessage2>& out, const Json& e) { out.append(ChatMessage2::fromJson(e)); });
+      json, "history", r, outside_bounds::kChatHistoryLines,
+      [](QList<ChatMessage2>& out, const Json& e) { out.append(ChatMessage2::fromJson(e)); }, true);
   const QString room = p.room;
-  p.receipts =
-      objectList<ChatReceipt>(json, "receipts", r, [&room](QList<ChatReceipt>& out, const Json& e) {
-        out.append(ChatReceipt::fromJoinedEntry(room, e));
-      });
+  // One entry per person, read into up to two receipts.
+  p.receipts = objectList<ChatReceipt>(json, "receipts", r, outside_bounds::kChatMembers,
+                                       [&room](QList<ChatReceipt>& out, const Json& e) {
+                                         out.append(ChatReceipt::fromJoinedEntry(room, e));
+                                       });
   return p;
 }
 
 ChatPresenceEvent ChatPresenceEvent::fromJson(const Json& json) {
   constexpr const char* r = "ChatPresenceEvent";
   requireChatObject(json, r);
-  return {textOr(json, "room", r, {}), intOr(json, "personId", r), textOr(json, "name", r, {}),
+  return {textOr(json, "room", r, {}), intOr(json, "personId", r),
+          record_json::boundedName(textOr(json, "name", r, {}), "name", r),
           textOr(json, "event", r, {})};
 }
 
@@ -182,7 +217,8 @@ ChatRoomSummary ChatRoomSummary::fromJson(const Json& json) {
 ChatRoomMember ChatRoomMember::fromJson(const Json& json) {
   constexpr const char* r = "ChatRoomMember";
   requireChatObject(json, r);
-  return {intOr(json, "nId", r), textOr(json, "sNickname", r, {}),
+  return {intOr(json, "nId", r),
+          record_json::boundedName(textOr(json, "sNickname", r, {}), "sNickname", r),
           boolOr(json, "bCreator", r, false), chatDateOf(json, "dtLastSeen", r)};
 }
 
@@ -191,7 +227,8 @@ bool ChatRoomMember::online() const { return chatSeenRecently(dtLastSeen); }
 ChatPerson ChatPerson::fromJson(const Json& json) {
   constexpr const char* r = "ChatPerson";
   requireChatObject(json, r);
-  return {intOr(json, "nId", r), textOr(json, "sNickname", r, {}),
+  return {intOr(json, "nId", r),
+          record_json::boundedName(textOr(json, "sNickname", r, {}), "sNickname", r),
           chatDateOf(json, "dtLastSeen", r), chatDateOf(json, "dtLastMessage", r)};
 }
 

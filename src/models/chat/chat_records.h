@@ -5,9 +5,11 @@
 //
 // Readers take one decoded JSON object and never fail on a missing key: missing and null give the
 // same default. Numbers of any JSON kind are cut to integers (3.7 gives 3); a number beyond the
-// 64-bit range, a text where a number belongs (or the other way round) and a list element that is
-// not an object are type errors (RecordTypeError), for the caller to decide on. Date texts that do
-// not read give none; a text without a zone is local time.
+// 64-bit range, a text where a number belongs (or the other way round), a name or a line's text
+// past its bound (utils/outside_bounds.h) are type errors (RecordTypeError), for the caller to
+// decide on. A list element of a joined frame that is not an object or does not read is skipped
+// alone with a line in the log, and a list is read up to its bound (the history's newest lines).
+// Date texts that do not read give none; a text without a zone is local time.
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,9 @@
 #include "models/multiplayer/multiplayer_records.h"
 
+#include <QDebug>
+
 #include "models/record_fields.h"
+#include "utils/outside_bounds.h"
 
 namespace multiplayer_json {
 
@@ -165,9 +168,24 @@ GameSession GameSession::fromJson(const Json& json) {
   s.sResult = text(json, "sResult");
   s.sResultDetail = text(json, "sResultDetail");
   if (const Json* list = listOrNull(json, "participants", "GameSession")) {
+    // No game seats more than a full table: a longer list is refused before any of it is read.
+    if (list->size() > std::size_t(outside_bounds::kPlayers)) {
+      throw RecordTypeError(QStringLiteral("GameSession %1: %2 participants, at most %3")
+                                .arg(s.nId)
+                                .arg(list->size())
+                                .arg(outside_bounds::kPlayers)
+                                .toStdString());
+    }
+    // A participant that does not read is left out alone, with a line in the log.
     for (const Json& entry : *list) {
-      record_json::requireObject(entry, "GameSession participant");
-      s.participants << GameParticipant::fromJson(entry);
+      try {
+        record_json::requireObject(entry, "GameSession participant");
+        s.participants << GameParticipant::fromJson(entry);
+      } catch (const RecordTypeError& error) {
+        qWarning().noquote() << QStringLiteral("GameSession %1: a participant skipped: %2")
+                                    .arg(s.nId)
+                                    .arg(QString::fromUtf8(error.what()));
+      }
     }
   }
   if (std::optional<MultiplayerTime> updated = date(json, "dtUpdated")) s.dtUpdated = *updated;

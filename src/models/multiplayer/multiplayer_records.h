@@ -4,8 +4,10 @@
 //
 // The readers are tolerant: a missing key or a value of another kind in a text, integer, flag or
 // date field gives that field's default. They fail (RecordTypeError) only where the shape itself
-// is wrong: "participants" or "legalMoves" present and not a list, a participant that is not an
-// object, "botMove" present and not an object. The chat line's reader is strict (see there).
+// is wrong: "participants" or "legalMoves" present and not a list, more participants than a full
+// table (outside_bounds::kPlayers), "botMove" present and not an object. A participant that is not
+// an object or does not read (a name past a name's length) is skipped alone with a line in the
+// log. The chat line's reader is strict (see there).
 //
 // A session is stored either as the server sent it or in its toJson form; fromJson reads both, and
 // reading toJson back gives the same session but for legalMoves, which is never written.

@@ -110,6 +110,10 @@ class WebSocket {
     std::function<void()> opened;
     std::function<void()> closed;  // closed by the peer, dropped, or never opened
     std::function<void(const QString& text)> text;
+    // The most bytes one incoming message (and one frame of it) may hold; the socket closes a
+    // connection whose peer sends more, before the message is read, and tells it as closed.
+    // 0 keeps the socket's own default.
+    qint64 mostIncomingBytes = 0;
   };
   // Closes; no event comes after.
   virtual ~WebSocket() = default;

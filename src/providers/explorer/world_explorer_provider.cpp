@@ -19,6 +19,7 @@
 #include "services/watch/wear_bridge.h"
 #include "utils/clock.h"
 #include "utils/debug_log.h"
+#include "utils/outside_bounds.h"
 #include "utils/spawn.h"
 
 namespace {
@@ -1068,8 +1069,17 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
     }
     int added = 0;
     int notCells = 0;
+    int pastBound = 0;
     bool everyRowRead = true;
-    for (const Json& row : pull.cells) {
+    for (qsizetype at = 0; at < pull.cells.size(); ++at) {
+      const Json& row = pull.cells[at];
+      // Downloads add up: past the cells the map holds, the rest stays on the server, and the time
+      // is kept back so that nothing is counted as taken.
+      if (known.size() >= outside_bounds::kHeldCells) {
+        pastBound = static_cast<int>(pull.cells.size() - at);
+        everyRowRead = false;
+        break;
+      }
       try {
         record_json::requireObject(row, "cell row");
         // A row that names no cell is no cell to keep, now or at the next download: skipped
@@ -1107,6 +1117,11 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
     }
     if (notCells > 0)
       addLog(QStringLiteral("GET /cells: přeskočeno %1 řádků bez platné buňky").arg(notCells));
+    if (pastBound > 0) {
+      addLog(QStringLiteral("GET /cells: mapa drží nejvýš %1 buněk, %2 řádků nevzato")
+                 .arg(outside_bounds::kHeldCells)
+                 .arg(pastBound));
+    }
     if (!isServerTimestamp(pull.serverTime)) {
       addLog(QStringLiteral("GET /cells: serverTime není datum a čas, neuloženo: ") +
              pull.serverTime.left(40));

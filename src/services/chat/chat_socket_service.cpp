@@ -1,5 +1,6 @@
 #include "services/chat/chat_socket_service.h"
 
+#include <QDebug>
 #include <QUrl>
 
 #include "config/api_config.h"
@@ -10,6 +11,7 @@
 #include "services/auth/auth_service.h"
 #include "utils/debug_log.h"
 #include "utils/error_kind.h"
+#include "utils/outside_bounds.h"
 #include "utils/spawn.h"
 
 QString chatSocketStatusText(ChatSocketStatus status) {
@@ -73,6 +75,7 @@ QCoro::Task<void> ChatSocketService::connect() {
   events.closed = [this, socket] { _onDisconnected(*socket); };
   // Binary frames are not the chat's: nothing listens to them.
   events.text = [this](const QString& text) { _onData(text); };
+  events.mostIncomingBytes = outside_bounds::kChatFrameBytes;
   try {
     _channel = networkModule().createWebSocket(std::move(events));
   } catch (const std::exception&) {
@@ -167,6 +170,9 @@ void ChatSocketService::_onDisconnected(const net::WebSocket* socket) {
 void ChatSocketService::_onData(const QString& text) {
   try {
     if (std::optional<ChatSocketEvent> event = readChatFrame(text)) _post(std::move(*event));
+  } catch (const ChatFrameTooLong& error) {
+    qWarning().noquote() << QStringLiteral("Chat frame refused: ") +
+                                QString::fromUtf8(error.what());
   } catch (const RecordTypeError& error) {
     // A mistyped frame is lost alone; the connection and the next frames go on.
     ORVIK_DEBUG_LOG(QStringLiteral("Chat frame dropped: ") + QString::fromUtf8(error.what()));

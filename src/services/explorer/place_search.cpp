@@ -1,5 +1,6 @@
 #include "services/explorer/place_search.h"
 
+#include <QDebug>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,15 @@ std::optional<GeoResult> GeoResult::fromJson(const Json& json) {
   if (lat == json.end() || lon == json.end() || name == json.end() || !name->is_string())
     return std::nullopt;
   const std::optional<double> latitude = decimal(*lat), longitude = decimal(*lon);
-  if (!latitude || !longitude) return std::nullopt;
-  return GeoResult{QString::fromStdString(name->get<std::string>()), *latitude, *longitude};
+  if (!latitude || !longitude || !outside_bounds::isOnGlobe(*latitude, *longitude))
+    return std::nullopt;
+  const std::string& text = name->get_ref<const std::string&>();
+  // Counted in bytes first: a text of more bytes than the bound's four per character is refused
+  // before it is copied.
+  if (text.size() > std::size_t(4 * outside_bounds::kLineLength)) return std::nullopt;
+  QString displayName = QString::fromStdString(text);
+  if (displayName.size() > outside_bounds::kLineLength) return std::nullopt;
+  return GeoResult{std::move(displayName), *latitude, *longitude};
 }
 
 QList<std::pair<QString, QString>> searchQuery(const QString& text, geo::LatLng centre) {
@@ -56,11 +64,19 @@ QList<std::pair<QString, QString>> searchQuery(const QString& text, geo::LatLng 
 QList<GeoResult> resultsByDistance(const Json& answer, geo::LatLng centre) {
   if (!answer.is_array()) throw std::runtime_error("the answer is not a list");
   QList<std::pair<double, GeoResult>> hits;
+  int skipped = 0;
   for (const Json& element : answer) {
-    if (!element.is_object()) throw std::runtime_error("the answer is not a list of objects");
-    if (const std::optional<GeoResult> hit = GeoResult::fromJson(element))
+    // The search asked for this many: the service's further hits are not shown.
+    if (hits.size() == kHitLimit) break;
+    if (const std::optional<GeoResult> hit = GeoResult::fromJson(element)) {
       hits.append({measure_elevation::haversineMetres(centre, hit->point()), *hit});
+    } else {
+      ++skipped;
+    }
   }
+  if (skipped > 0)
+    qWarning().noquote()
+        << QStringLiteral("[Explorer] place search: %1 unreadable hit(s) skipped").arg(skipped);
   std::stable_sort(hits.begin(), hits.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   QList<GeoResult> results;

@@ -43,7 +43,8 @@ TEST_F(ChatRecordsTest, MistypedFieldsAreTypeErrors) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ChatMessage2::fromJson(Json::parse(text)), RecordTypeError);
   }
-  EXPECT_THROW(ChatJoinedPayload::fromJson(Json::parse(R"({"members":[1]})")), RecordTypeError);
+  // A list entry that is not an object is skipped alone; the list itself must be one.
+  EXPECT_TRUE(ChatJoinedPayload::fromJson(Json::parse(R"({"members":[1]})")).members.isEmpty());
   EXPECT_THROW(ChatJoinedPayload::fromJson(Json::parse(R"({"history":{}})")), RecordTypeError);
   EXPECT_THROW(ChatRoomMember::fromJson(Json::parse(R"({"bCreator":1})")), RecordTypeError);
 }

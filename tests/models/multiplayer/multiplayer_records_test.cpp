@@ -129,7 +129,7 @@ TEST_F(MultiplayerRecordsTest, AWrongShapeFailsTheRecord) {
   const char* bad[] = {
       R"({"participants":{}})",
       R"({"participants":"x"})",
-      R"({"participants":[1]})",
+      R"({"participants":[{},{},{},{},{},{},{},{},{}]})",  // more than a full table
       R"({"legalMoves":"e4"})",
   };
   for (const char* text : bad) {
@@ -139,6 +139,10 @@ TEST_F(MultiplayerRecordsTest, AWrongShapeFailsTheRecord) {
   EXPECT_THROW(MoveResult::fromJson(parsed(R"({"botMove":"e5"})")), RecordTypeError);
   EXPECT_THROW(MoveResult::fromJson(parsed(R"({"botMove":{"legalMoves":3}})")), RecordTypeError);
   EXPECT_NO_THROW(GameSession::fromJson(parsed(R"({"participants":null,"legalMoves":null})")));
+  // A participant that is not an object is left out alone.
+  EXPECT_EQ(
+      GameSession::fromJson(parsed(R"({"participants":[1,{"nPersonId":7}]})")).participants.size(),
+      1);
   EXPECT_EQ(MoveResult::fromJson(parsed(R"({"botMove":null})")).botMove.has_value(), false);
 }
 

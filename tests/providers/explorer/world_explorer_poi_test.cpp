@@ -186,11 +186,12 @@ TEST_F(ExplorerPoiTest, EveryServiceFailingKeepsTheMarkersAndLogsTheError) {
       << holder().syncLog().last().toStdString();
   // The area loaded before still counts as loaded.
   EXPECT_FALSE(holder().poiNeedsLoad(kSouthWest, kNorthEast));
-  // An answer that cannot be read whole fails the load as well.
+  // An element that does not read is left out alone; the others are the new markers.
   server.scriptNext(devserver::Method::Get, QStringLiteral("/overpass-1/api/interpreter"),
-                    {200, R"({"elements":[{"id":1,"lat":49.34,"tags":{"amenity":"shelter"}}]})"});
-  EXPECT_EQ(load({49.0, 17.0}, {49.02, 17.02}), PoiLoadResult::error);
-  EXPECT_EQ(markerIds(), before);
+                    {200, R"({"elements":[{"id":1,"lat":49.34,"tags":{"amenity":"shelter"}},
+                      {"id":2,"lat":49.01,"lon":17.01,"tags":{"amenity":"shelter"}}]})"});
+  EXPECT_EQ(load({49.0, 17.0}, {49.02, 17.02}), PoiLoadResult::loaded);
+  EXPECT_EQ(markerIds(), (QList<qint64>{2}));
 }
 
 TEST_F(ExplorerPoiTest, ALoadAskedDuringAnotherIsSkipped) {

@@ -20,6 +20,7 @@
 #include "services/watch/wear_bridge.h"
 #include "support/box_support.h"
 #include "utils/clock.h"
+#include "utils/outside_bounds.h"
 #include "utils/spawn.h"
 
 namespace {
@@ -279,6 +280,45 @@ TEST_F(ExplorerSyncTest, ABadRowIsSkippedAndTheTimeKeptBack) {
             QStringLiteral("2026-07-01T09:00:00.000+02:00"));
   EXPECT_EQ(messages().filter(QStringLiteral("vadný řádek přeskočen")).size(), 1);
   EXPECT_EQ(messages().last(), QStringLiteral("GET /cells: přidáno 2 nových, celkem=2"));
+}
+
+// Each download keeps within its own bound, so the bound that matters is the map's whole: cells
+// held from earlier downloads count, and past them a download takes no more.
+TEST_F(ExplorerSyncTest, DownloadsTogetherHoldNoMoreCellsThanTheMapDoes) {
+  preferences->values().insert(explorer_sync::kLastSyncAtKey,
+                               QStringLiteral("2026-07-01T09:00:00.000+02:00"));
+  std::vector<std::pair<qorm::Key, std::shared_ptr<ExploredCell>>> held;
+  for (int i = 0; i < outside_bounds::kHeldCells - 2; ++i) {
+    auto cell = std::make_shared<ExploredCell>(QStringLiteral("held-%1").arg(i),
+                                               QDateTime(QDate(2026, 6, 1), QTime(9, 0)),
+                                               QStringLiteral("walk"), true, 12);
+    cell->ownerOrigin = owner.origin;
+    cell->ownerUserId = owner.userId;
+    held.emplace_back(qorm::Key(std::int64_t(i + 1)), std::move(cell));
+  }
+  cells()->putAll(std::move(held));
+  Json rows = Json::array();
+  for (int i = 0; i < 5; ++i) {
+    rows.push_back({{"h3Index", WorldExplorerLogic::geoToH3(49.0 + 0.01 * i, 17.0).toStdString()},
+                    {"exploredAt", "2026-07-01 08:00:00"},
+                    {"travelMode", "walk"}});
+  }
+  server.scriptNext(
+      Method::Get, QStringLiteral("/api/v2/explorer/cells"),
+      ScriptedAnswer{
+          200, QByteArray::fromStdString(
+                   Json{{"cells", rows}, {"serverTime", "2026-07-01T10:00:00.000+02:00"}}.dump())});
+  runTask(explorer->loadFromServer());
+  EXPECT_EQ(cells()->values().size(), std::size_t(outside_bounds::kHeldCells));
+  EXPECT_EQ(messages()
+                .filter(QStringLiteral("mapa drží nejvýš %1 buněk, 3 řádků nevzato")
+                            .arg(outside_bounds::kHeldCells))
+                .size(),
+            1)
+      << messages().join(u'|').toStdString();
+  EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
+            QStringLiteral("2026-07-01T09:00:00.000+02:00"))
+      << "the cells not taken are not counted as taken";
 }
 
 TEST_F(ExplorerSyncTest, ARowThatIsNoCellIsNotStoredAndAStoredOneHoldsNoUploadBack) {

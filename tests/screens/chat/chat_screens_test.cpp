@@ -25,6 +25,7 @@
 #include "services/storage/box_catalog.h"
 #include "support/chat_env.h"
 #include "support/test_home.h"
+#include "utils/outside_bounds.h"
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/common/fullscreen_image_page.h"
@@ -112,6 +113,57 @@ TEST_F(ChatScreensTest, TheBannerFollowsTheStatus) {
   EXPECT_EQ(screen->banner()->text(), u"Připojování k chatu…");
   EXPECT_NE(screen->membersAction(), nullptr);
   EXPECT_EQ(openConversation(QStringLiteral("dm-1-2"))->membersAction(), nullptr);
+}
+
+// A hostile server's joined frame: the lines that read are shown, a line that is null or names
+// its sender with a document is left out alone, and a frame past the socket's bound is refused
+// before it is read, the lines shown before staying as they were.
+TEST_F(ChatScreensTest, AHostileJoinedFrameShowsItsGoodLinesAndAnOversizedOneLosesNothing) {
+  devserver::DevChatRoom* room = env.hub().room(QStringLiteral("general"));
+  ASSERT_NE(room, nullptr);
+  env.hub().post(*room, *env.server.store().user(2), QStringLiteral("A"), std::nullopt);
+  env.hub().post(*room, *env.server.store().user(2), QStringLiteral("B"), std::nullopt);
+  signInAs(1);
+  auto* screen = openConversation(QStringLiteral("general"));
+  ChatMessageModel* model = screen->model();
+  ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 2; }));
+  const auto line = [](qint64 id, const std::string& name, const char* text) {
+    return Json{{"id", id},     {"room", "general"}, {"personId", 2},
+                {"name", name}, {"text", text},      {"ts", 1000 * id}};
+  };
+  const auto texts = [&] {
+    QStringList out;
+    for (int i = 0; i < model->rowCount(); ++i) out << model->messageAt(i).text;
+    return out;
+  };
+  env.hub().answerNextJoinWith(QString::fromStdString(Json{
+      {"type", "joined"},
+      {"room", "general"},
+      {"members", {nullptr, {{"personId", 2}, {"name", "eva"}}}},
+      {"history",
+       {line(1, "eva", "první"), nullptr, line(3, std::string(100000, 'n'), "dlouhé jméno"),
+        line(4, "eva", "čtvrtá")}},
+      {"receipts", Json::array()}}.dump()));
+  env.hub().dropAll();
+  ASSERT_TRUE(waitUntil([&] {
+    return texts() == QStringList{"první", "čtvrtá"};
+  })) << texts().join(u'|').toStdString();
+
+  // More than a frame may hold: the socket closes the connection before gathering it, and the
+  // next connection's joined frame comes as the server has it, with the room's own lines.
+  const int joinsBefore =
+      static_cast<int>(env.framesReceived().filter(QStringLiteral("\"join\"")).size());
+  env.hub().answerNextJoinWith(QStringLiteral(R"({"type":"joined","room":"general","history":[)") +
+                               QString(outside_bounds::kChatFrameBytes, u' ') +
+                               QStringLiteral("]}"));
+  env.hub().dropAll();
+  ASSERT_TRUE(waitUntil([&] {
+    return env.framesReceived().filter(QStringLiteral("\"join\"")).size() >= joinsBefore + 2 &&
+           chat->status() == ChatSocketStatus::connected;
+  }));
+  ASSERT_TRUE(waitUntil([&] {
+    return texts() == QStringList{"A", "B"};
+  })) << texts().join(u'|').toStdString();
 }
 
 TEST_F(ChatScreensTest, EnterSendsAndShiftOrKeypadEnterBreakTheLine) {

@@ -394,6 +394,34 @@ TEST_F(MeasureSearchTest, SearchWaitsForThreeCharactersAndHalfASecond) {
   EXPECT_EQ(requestsTo(QStringLiteral("/search")).size(), 2);
 }
 
+// A hostile geocoder: hits that do not read, off the globe or named by a document are left out
+// alone, and of a thousand hits the list shows the number the search asked for.
+TEST_F(MeasureSearchTest, AHostileAnswerShowsItsGoodHitsUpToTheLimit) {
+  open();
+  gps->send(fixWithAltitude(49.3394, 17.9967));
+  ASSERT_TRUE(waitFor([&] { return explorer->currentPosition().has_value(); }));
+  Json hits =
+      Json::array({nullptr,
+                   {{"lat", "91"}, {"lon", "17"}, {"display_name", "Mimo"}},
+                   {{"lat", 49.3}, {"lon", 17.9}, {"display_name", std::string(1 << 20, 'x')}},
+                   7});
+  for (int i = 0; i < 1000; ++i)
+    hits.push_back({{"lat", std::to_string(49.34 + 0.001 * i)},
+                    {"lon", "17.99"},
+                    {"display_name", "Ves " + std::to_string(i)}});
+  server.scriptNext(devserver::Method::Get, QStringLiteral("/search"),
+                    devserver::ScriptedAnswer{200, QByteArray::fromStdString(hits.dump())});
+  QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+  type(QStringLiteral("ves"));
+  pageWaits.advance(500ms);
+  ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/search")).size() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return !screen->searching(); }));
+  const QStringList rows = rowNames();
+  ASSERT_EQ(rows.size(), place_search::kHitLimit) << rows.join(u'\n').toStdString();
+  for (int i = 0; i < rows.size(); ++i)
+    EXPECT_TRUE(rows[i].startsWith(QStringLiteral("Ves %1|").arg(i))) << rows[i].toStdString();
+}
+
 TEST_F(MeasureSearchTest, WithoutAFixThePickMovesThereAndThePinGoesOnATap) {
   haveSource = false;
   open();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "models/arcade/arcade_records.h"
 #include "models/diary/pending_changes.h"
+#include "models/multiplayer/multiplayer_records.h"
 #include "models/qr_game_models.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "support/served_client.h"
@@ -91,7 +93,10 @@ TEST(QrStandIn, ScansAreJudgedByEveryRuleAtTheirOwnTime) {
   EXPECT_EQ(teams.teamScoreboard[0].nMembers, 2);
   EXPECT_TRUE(teams.isLive);
   const QrScoreboardResponse free = QrScoreboardResponse::fromJson(f.qr.scoreboardJson(
-      f.free, [](qint64 id) { return QStringLiteral("hráč %1").arg(id); },
+      f.free,
+      [](qint64 id) {
+        return devserver::DevQrPerson{QStringLiteral("hráč %1").arg(id), {}, {}};
+      },
       kQrStandInStart.addSecs(9000)));
   EXPECT_FALSE(free.isLive);
   ASSERT_EQ(free.scoreboard.size(), 2);
@@ -160,6 +165,50 @@ TEST(QrStandIn, TheDemoBringsAFreeAChainAndATeamGame) {
     EXPECT_FALSE(server.store().qr().checkpoints(game.id).isEmpty());
   }
   EXPECT_EQ(modes, (QStringList{"free", "chain", "team"}));
+}
+
+// The users a newcomer signs in as have plain names; another camper of the camp, whose name has
+// markup in it, is on the screens that show other people: the leader's games, every leaderboard and
+// the free QR game's scoreboard. A result is named as its player shows to others.
+TEST(QrStandIn, TheDemoNamesTheNewcomersPlainlyAndAnotherCamperWithMarkup) {
+  const QString marked = QStringLiteral("<b>Kája</b>");
+  FakeSecureStore store;
+  testing_support::ServedClient client(store);
+  ASSERT_TRUE(client.server.loadDemoData());
+  for (const char* name : {"admin", "vedouci", "tabornik"}) {
+    const devserver::DevUser* user = client.server.store().userByName(QString::fromLatin1(name));
+    ASSERT_TRUE(user) << name;
+    EXPECT_FALSE(user->shownName().contains(u'<')) << name;
+  }
+  const devserver::DevSession session = client.server.store().openSession(2);
+  store.values().insert(QStringLiteral("access_token"), session.accessToken);
+  store.values().insert(QStringLiteral("refresh_token"), session.refreshToken);
+  store.values().insert(QStringLiteral("user_id"), QStringLiteral("2"));
+  ApiService& api = *client.api;
+
+  QStringList players;
+  for (const Json& row : runTask(api.fetchGameSessions()))
+    for (const GameParticipant& p : GameSession::fromJson(row).participants)
+      players << p.sDisplayName.value_or(QString());
+  EXPECT_TRUE(players.contains(marked)) << players.join(u',').toStdString();
+  EXPECT_TRUE(players.contains(QStringLiteral("Tom")));
+  EXPECT_FALSE(players.contains(QStringLiteral("<i>Tom</i>")));
+
+  runTask(
+      api.postArcadeResult(ArcadeGameResult(QStringLiteral("2048"), QStringLiteral("4x4"), 90, 30,
+                                            QDateTime::currentDateTime(), false, Json::object())));
+  QStringList ranked;
+  for (const ArcadeLeaderboardEntry& row :
+       runTask(api.fetchArcadeLeaderboard(QStringLiteral("2048"), QStringLiteral("4x4"))))
+    ranked << row.displayName;
+  EXPECT_EQ(ranked, (QStringList{QStringLiteral("Véňa"), marked}));
+
+  const qint64 free = client.server.store().qr().games().first().id;
+  const QrScoreboardResponse board = runTask(api.fetchQrScoreboard(free));
+  ASSERT_EQ(board.scoreboard.size(), 1);
+  EXPECT_EQ(board.scoreboard[0].sName, QStringLiteral("Karolína"));
+  EXPECT_EQ(board.scoreboard[0].sSurname, QStringLiteral("Horáková"));
+  EXPECT_EQ(board.scoreboard[0].sNickname, marked);
 }
 
 }  // namespace

@@ -62,7 +62,43 @@ TEST(PlaceSearch, HitsComeNearestFirstAndAWrongShapeIsAnError) {
     names << hit.displayName;
   EXPECT_EQ(names, (QStringList{"Praha", "Brno", "Rajnochovice"}));
   EXPECT_TRUE(place_search::resultsByDistance(Json::array(), {0, 0}).isEmpty());
-  for (const char* wrong : {R"({"error": "x"})", R"("text")", R"([{"lat": "1"}, 5])", "null"})
+  for (const char* wrong : {R"({"error": "x"})", R"("text")", "null"})
     EXPECT_THROW(place_search::resultsByDistance(Json::parse(wrong), {0, 0}), std::runtime_error)
         << wrong;
+}
+
+// A hit is read alone: one that does not read, off the globe or named by a document is left out
+// and the others are shown; past the number the search asked for, no more are taken.
+TEST(PlaceSearch, EachHitIsReadAloneAndNoMoreThanTheLimitAreTaken) {
+  const auto hit = [](const char* name, Json lat = "49.5", Json lon = "17.5") {
+    return Json{{"lat", std::move(lat)}, {"lon", std::move(lon)}, {"display_name", name}};
+  };
+  const std::string longName(1 << 20, 'n');
+  const struct {
+    const char* what;
+    Json bad;
+  } rows[] = {
+      {"a number", 5},
+      {"null", nullptr},
+      {"a hit without a latitude", Json{{"lon", "17"}, {"display_name", "X"}}},
+      {"a hit at 91 north", hit("X", "91", "17")},
+      {"a hit at 181 east", hit("X", 49.0, 181.0)},
+      {"a hit named by 1 MB", hit(longName.c_str())},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QStringList names;
+    for (const GeoResult& kept :
+         place_search::resultsByDistance(Json::array({hit("Eva"), row.bad, hit("Petr")}), {49, 17}))
+      names << kept.displayName;
+    EXPECT_EQ(names, (QStringList{"Eva", "Petr"}));
+  }
+  Json many = Json::array();
+  for (int i = 0; i < 100; ++i) many.push_back(hit("Ves", 49.0 + i * 0.01, 17.0));
+  const QList<GeoResult> taken = place_search::resultsByDistance(many, {49, 17});
+  ASSERT_EQ(taken.size(), place_search::kHitLimit);
+  EXPECT_EQ(taken.last().latitude, 49.0 + (place_search::kHitLimit - 1) * 0.01)
+      << "the service's first hits";
+  const QList<std::pair<QString, QString>> query = place_search::searchQuery("Ves", {49, 17});
+  EXPECT_TRUE(query.contains({QStringLiteral("limit"), QString::number(place_search::kHitLimit)}));
 }

@@ -13,6 +13,7 @@
 #include "devserver/dev_server.h"
 #include "support/poi_stand_in.h"
 #include "support/run_task.h"
+#include "utils/outside_bounds.h"
 
 namespace poi_overpass_test_detail {
 
@@ -148,18 +149,52 @@ TEST(PoiOverpass, ReadsTheRequestedCategoriesAndRefusesWhatItCannotRead) {
   EXPECT_EQ(peaks[0].tags.size(), 3);
 
   EXPECT_TRUE(poi_overpass::parseElements(Json{{"version", 0.6}}, {PoiCategory::water}).isEmpty());
-  const Json bad[] = {
-      Json{{"elements",
-            {Json{{"id", 1}, {"lat", "49.1"}, {"lon", 16.6}, {"tags", {{"amenity", "fuel"}}}}}}},
-      Json{{"elements", {Json{{"id", 1}, {"lat", 49.1}, {"tags", {{"amenity", "fuel"}}}}}}},
-      Json{{"elements", {Json{{"lat", 49.1}, {"lon", 16.6}, {"tags", {{"amenity", "fuel"}}}}}}},
-      Json{{"elements", {node(1, 49.1, 16.6, {{"amenity", "fuel"}, {"ele", 512}})}}},
-      Json{{"elements", "none"}},
-      Json::array(),
-  };
-  for (const Json& reply : bad)
+  for (const Json& reply : {Json{{"elements", "none"}}, Json::array()})
     EXPECT_THROW(poi_overpass::parseElements(reply, allPoiCategories()), PoiQueryError)
         << reply.dump();
+}
+
+// An element is read alone: one that does not read is left out and the others are shown, a tag
+// that is not text or longer than a line is left out of its point alone, and no answer makes more
+// markers than the map draws.
+TEST(PoiOverpass, EachElementIsReadAloneWithinItsBounds) {
+  const Json fuel{{"amenity", "fuel"}};
+  const std::string mega(1 << 20, 't');
+  Json manyTags = fuel;
+  for (int i = 0; i <= outside_bounds::kPoiTags; ++i) manyTags["k" + std::to_string(i)] = "v";
+  const struct {
+    const char* what;
+    Json bad;
+    int kept;  // of the three elements
+    int tags;  // of the middle one, when kept
+  } rows[] = {
+      {"a text latitude", Json{{"id", 2}, {"lat", "49.1"}, {"lon", 16.6}, {"tags", fuel}}, 2, 0},
+      {"no longitude", Json{{"id", 2}, {"lat", 49.1}, {"tags", fuel}}, 2, 0},
+      {"no id", Json{{"lat", 49.1}, {"lon", 16.6}, {"tags", fuel}}, 2, 0},
+      {"a number", 7, 2, 0},
+      {"off the globe", node(2, 91, 16.6, fuel), 2, 0},
+      {"at 1e308", node(2, 49.1, 1e308, fuel), 2, 0},
+      {"more tags than a point has", node(2, 49.1, 16.6, manyTags), 2, 0},
+      {"a tag that is a number", node(2, 49.1, 16.6, {{"amenity", "fuel"}, {"ele", 512}}), 3, 1},
+      {"a tag of 1 MB", node(2, 49.1, 16.6, {{"amenity", "fuel"}, {"name", mega}}), 3, 1},
+      {"a key of 1 MB", node(2, 49.1, 16.6, {{"amenity", "fuel"}, {mega, "x"}}), 3, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Json reply{{"elements", {node(1, 49.0, 16.5, fuel), row.bad, node(3, 49.2, 16.7, fuel)}}};
+    const QList<PoiMarker> markers = poi_overpass::parseElements(reply, allPoiCategories());
+    ASSERT_EQ(markers.size(), row.kept);
+    EXPECT_EQ(markers.first().id, 1);
+    EXPECT_EQ(markers.last().id, 3);
+    if (row.kept == 3) {
+      EXPECT_EQ(markers[1].tags.size(), row.tags);
+    }
+  }
+  Json many = Json::array();
+  for (int i = 0; i < outside_bounds::kPointsOfInterest + 10; ++i)
+    many.push_back(node(i + 1, 49.0, 16.5, fuel));
+  EXPECT_EQ(poi_overpass::parseElements(Json{{"elements", many}}, allPoiCategories()).size(),
+            outside_bounds::kPointsOfInterest);
 }
 
 TEST(PoiOverpass, AsksTheFirstServiceWithoutTheTokenAndTheStandInAnswersTheBox) {

@@ -311,6 +311,40 @@ TEST_F(MultiplayerSessionListTest, ChipsFilterAndChosenAgainOrAllClear) {
   EXPECT_EQ(list->shown()->rowCount(), 2);
 }
 
+// A hostile list: a session of a hundred thousand players is refused alone, a player that is not
+// an object is left out of its session alone; the page shows the other games and their names.
+TEST_F(MultiplayerSessionListTest, ASessionOfTooManyPlayersIsLeftOutAndABadPlayerAlone) {
+  const GameSession chess = botGame("chess");
+  Json crowd = Json::array();
+  for (int i = 0; i < 100000; ++i)
+    crowd.push_back({{"nPersonId", i}, {"sDisplayName", "hráč " + std::to_string(i)}});
+  const Json sessions = Json::array({{{"nId", chess.nId},
+                                      {"sGameType", "chess"},
+                                      {"sStatus", "active"},
+                                      {"participants",
+                                       {{{"nPersonId", 7}, {"sDisplayName", "Jana"}},
+                                        nullptr,
+                                        {{"nPersonId", 8}, {"sDisplayName", "Eva"}}}}},
+                                     {{"nId", chess.nId + 1},
+                                      {"sGameType", "chess"},
+                                      {"sStatus", "active"},
+                                      {"participants", std::move(crowd)}}});
+  // Every load of the page (its own and the holder's) gets the same answer.
+  server.scriptNext(
+      devserver::Method::Get, QStringLiteral("/api/v2/game/sessions"),
+      devserver::ScriptedAnswer{200, QByteArray::fromStdString(Json{{"data", sessions}}.dump())},
+      100);
+  MultiplayerSessionsScreen* screen = openScreen();
+  MultiplayerSessionList* list = screen->list();
+  ASSERT_TRUE(waitUntil([&] {
+    return !me->games->isLoading() && me->games->sessions().size() == 1 &&
+           multiplayerPlayersLine(me->games->sessions()[0]) == QStringLiteral("Jana vs Eva");
+  }));
+  EXPECT_EQ(list->shown()->rowCount(), 1);
+  EXPECT_EQ(me->games->sessions()[0].nId, chess.nId);
+  EXPECT_EQ(multiplayerPlayersLine(me->games->sessions()[0]), QStringLiteral("Jana vs Eva"));
+}
+
 TEST_F(MultiplayerSessionListTest, TappingASessionOpensItsSetupOrItsGamePage) {
   const GameSession chess = botGame("chess");
   const GameSession fleet = botGame("battleship");

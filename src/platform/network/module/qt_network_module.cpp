@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QBuffer>
+#include <QDebug>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
@@ -338,11 +339,23 @@ class QtWebSocket final : public net::WebSocket {
   explicit QtWebSocket(Events events)
       : _events(std::move(events)),
         _socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest)) {
+    if (_events.mostIncomingBytes > 0) {
+      // Checked against the lengths the frame headers announce: a longer message is never
+      // gathered in memory, the connection is closed instead.
+      _socket->setMaxAllowedIncomingMessageSize(quint64(_events.mostIncomingBytes));
+      _socket->setMaxAllowedIncomingFrameSize(quint64(_events.mostIncomingBytes));
+    }
     QObject::connect(_socket, &QWebSocket::connected, &_context, [this] { fire(_events.opened); });
     // A failed opening or a drop: each ends the connection once.
     const auto closed = [this] {
       if (_closed) return;
       _closed = true;
+      if (_socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        qWarning().noquote() << QStringLiteral(
+                                    "WebSocket: the peer sent a message of more than "
+                                    "%1 bytes, connection closed")
+                                    .arg(_events.mostIncomingBytes);
+      }
       fire(_events.closed);
     };
     QObject::connect(_socket, &QWebSocket::disconnected, &_context, closed);
