@@ -58,12 +58,14 @@ QCoro::Task<void> QrGamesProvider::fetchGames() {
   if (!self || !_gamesLoads.isLatest(mine)) co_return;
   if (!failed) {
     _games = games;
+    _gamesListed = true;
     _isFromCache = false;
   } else {
     try {
       const QList<QrGame> cached = database ? database->getQrGames() : QList<QrGame>();
       if (!cached.isEmpty()) {
         _games = cached;
+        _gamesListed = true;
         _isFromCache = true;
       } else {
         _isOfflineNoCache = true;
@@ -259,6 +261,7 @@ std::optional<DataOwner> QrGamesProvider::_logOwner() const {
 
 void QrGamesProvider::clear() {
   _games.clear();
+  _gamesListed = false;
   _allGames.clear();
   _currentGame.reset();
   _checkpoints.clear();
