@@ -94,6 +94,7 @@ QCoro::Task<void> GameProvider::loadSessions(bool forceRefresh) {
   const QList<GameSession> cached = _sessionsFromBox();
   if (!cached.isEmpty() && !forceRefresh) {
     _sessions = cached;
+    _sessionsListed = true;
   } else {
     _isLoading = _sessions.isEmpty();
     _error.reset();
@@ -139,6 +140,7 @@ QCoro::Task<void> GameProvider::loadSessions(bool forceRefresh) {
         if (!listed.contains(s.nId) && _stampOf(s.nId) > start) next << s;
       }
       _sessions = next;
+      _sessionsListed = true;
       _lastListApplied = start;
       for (auto it = _removedAt.begin(); it != _removedAt.end();) {
         it = it.value() < start ? _removedAt.erase(it) : std::next(it);
@@ -396,6 +398,7 @@ QCoro::Task<void> GameProvider::clear() {
   ++_generation;
   ++_counter;
   _sessions.clear();
+  _sessionsListed = false;
   _invitations.clear();
   _isLoading = false;
   _error.reset();

@@ -49,6 +49,9 @@ class GameProvider : public ChangeNotifier {
   const QList<GameSession>& sessions() const { return _sessions; }
   const QList<GameInvitation>& invitations() const { return _invitations; }
   bool isLoading() const { return _isLoading; }
+  // A list of the sessions was taken in (from the server or the box): until then how many there
+  // are is unknown.
+  bool sessionsListed() const { return _sessionsListed; }
   const std::optional<QString>& error() const { return _error; }
   bool isPolling() const { return _polling; }
   bool isPollTimerActive() const { return _pollTimer.isActive(); }
@@ -119,6 +122,7 @@ class GameProvider : public ChangeNotifier {
   QList<GameSession> _sessions;
   QList<GameInvitation> _invitations;
   bool _isLoading = false;
+  bool _sessionsListed = false;
   std::optional<QString> _error;
   QHash<qint64, int> _chatUnread;
   QHash<qint64, QList<std::pair<int, ChatListener>>> _chatPushListeners;

@@ -62,12 +62,14 @@ QCoro::Task<void> QrGamesProvider::fetchGames() {
   if (!self || !_gamesLoads.isLatest(mine)) co_return;
   if (!failed) {
     _games = games;
+    _gamesListed = true;
     _isFromCache = false;
   } else {
     try {
       const QList<QrGame> cached = database ? database->getQrGames() : QList<QrGame>();
       if (!cached.isEmpty()) {
         _games = cached;
+        _gamesListed = true;
         _isFromCache = true;
       } else {
         _isOfflineNoCache = true;
@@ -371,6 +373,7 @@ void QrGamesProvider::clear() {
   _isLoading = false;
   _isGameLoading = false;
   _games.clear();
+  _gamesListed = false;
   _allGames.clear();
   _currentGame.reset();
   _checkpoints.clear();

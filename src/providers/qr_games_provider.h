@@ -61,6 +61,9 @@ class QrGamesProvider : public ChangeNotifier {
   bool isFromCache() const { return _isFromCache; }
   // The last games load failed and nothing was cached.
   bool isOfflineNoCache() const { return _isOfflineNoCache; }
+  // The games were listed (by the server or from the cache): until then how many there are is
+  // unknown.
+  bool gamesListed() const { return _gamesListed; }
   // Why the last game failed to open (without a cached copy); cleared when a load starts.
   const std::optional<QString>& error() const { return _error; }
 
@@ -209,6 +212,7 @@ class QrGamesProvider : public ChangeNotifier {
   bool _isGameLoading = false;
   bool _isFromCache = false;
   bool _isOfflineNoCache = false;
+  bool _gamesListed = false;
   std::optional<QString> _error;
   GamesLoader _loader;
   LatestRequest _gamesLoads{kQrGamesFetchGames};

@@ -1,5 +1,7 @@
 #include "screens/diary/events_list_screen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -50,10 +52,16 @@ QString emptyFilterName(EventOriginFilter filter) {
 
 QCoro::Task<void> nothingToRefresh() { co_return; }
 
-// The list keeps room under its last row, so the add button does not cover it.
+// The list scrolls on past its last row, so the add button does not cover it. The room is part of
+// the scrolled content: a margin of the view instead would keep a blank band at its bottom at every
+// scroll position.
 class EventsListView : public QListView {
- public:
-  EventsListView() { setViewportMargins(0, 0, 0, kListBottomSpace); }
+ protected:
+  void updateGeometries() override {
+    QListView::updateGeometries();
+    verticalScrollBar()->setRange(
+        0, std::max(0, contentsSize().height() + kListBottomSpace - viewport()->height()));
+  }
 };
 
 QCoro::Task<bool> openEventDetail(std::shared_ptr<Event> event) {

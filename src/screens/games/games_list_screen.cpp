@@ -89,15 +89,25 @@ QList<GameDefinition> GamesCatalogState::entriesOf(GameSection section) const {
   return list;
 }
 
-int GamesCatalogState::allGamesCount(int multiplayerSessions) const {
+std::optional<int> GamesCatalogState::allGamesCount(std::optional<int> multiplayerSessions) const {
+  if (!qrCountKnown && sections.contains(GameSection::qrTrail)) return std::nullopt;
   int count = 0;
-  for (const GameDefinition& entry : entries)
-    count += entry.section == GameSection::multiplayer ? multiplayerSessions : 1;
+  for (const GameDefinition& entry : entries) {
+    if (entry.section != GameSection::multiplayer) {
+      ++count;
+    } else if (multiplayerSessions) {
+      count += *multiplayerSessions;
+    } else {
+      return std::nullopt;
+    }
+  }
   return count;
 }
 
-int GamesCatalogState::countForSection(GameSection section, int multiplayerSessions) const {
+std::optional<int> GamesCatalogState::countForSection(
+    GameSection section, std::optional<int> multiplayerSessions) const {
   if (section == GameSection::multiplayer) return multiplayerSessions;
+  if (section == GameSection::qrTrail && !qrCountKnown) return std::nullopt;
   return static_cast<int>(entriesOf(section).size());
 }
 
@@ -293,28 +303,38 @@ QString sectionRowName(std::optional<GameSection> section) {
                  : QStringLiteral("gamesSection_all");
 }
 
-QString sectionRowText(std::optional<GameSection> section, int count) {
+QString sectionRowText(std::optional<GameSection> section, std::optional<int> count) {
   const QString label =
       section ? gameSectionTitle(*section) : gamesText("Všechny hry", "All games");
-  return literalButtonText(label + QStringLiteral("  ") + QString::number(count));
+  return literalButtonText(count ? label + QStringLiteral("  ") + QString::number(*count) : label);
 }
+
+// The sessions' count once the games holder has listed them.
+std::optional<int> listedSessions(const GameProvider* games) {
+  if (!games || !games->sessionsListed()) return std::nullopt;
+  return static_cast<int>(games->sessions().size());
+}
+
+// A row's count property: -1 while the count is unknown.
+int countProperty(std::optional<int> count) { return count.value_or(-1); }
 
 }  // namespace
 
-int GamesListScreen::_sectionCount(std::optional<GameSection> section, int sessions) const {
+std::optional<int> GamesListScreen::_sectionCount(std::optional<GameSection> section,
+                                                  std::optional<int> sessions) const {
   return section ? _state.countForSection(*section, sessions) : _state.allGamesCount(sessions);
 }
 
-QWidget* GamesListScreen::_sectionPanel(QWidget* parent, int sessions) {
+QWidget* GamesListScreen::_sectionPanel(QWidget* parent, std::optional<int> sessions) {
   auto* panel = new QWidget(parent);
   panel->setObjectName(QStringLiteral("gamesSectionPanel"));
   panel->setFixedWidth(kGamesSidePanelWidth);
   auto* column = new QVBoxLayout(panel);
   const auto addRow = [&](std::optional<GameSection> section) {
-    const int count = _sectionCount(section, sessions);
+    const std::optional<int> count = _sectionCount(section, sessions);
     auto* row = new QPushButton(sectionRowText(section, count), panel);
     row->setObjectName(sectionRowName(section));
-    row->setProperty("count", count);
+    row->setProperty("count", countProperty(count));
     row->setCheckable(true);
     row->setChecked(_selected == section);
     setButtonKind(row, ButtonKind::navigation);
@@ -330,16 +350,16 @@ QWidget* GamesListScreen::_sectionPanel(QWidget* parent, int sessions) {
 void GamesListScreen::_updateCounts() {
   AppProviderRegistry* registry = AppProviderRegistry::instance();
   GameProvider* games = registry ? registry->read<GameProvider>() : nullptr;
-  const int sessions = games ? static_cast<int>(games->sessions().size()) : 0;
+  const std::optional<int> sessions = listedSessions(games);
   QList<std::optional<GameSection>> sections{std::nullopt};
   for (GameSection section : _state.sections) sections << section;
   for (const std::optional<GameSection>& section : sections) {
     auto* row =
         _sectionRows ? _sectionRows->findChild<QPushButton*>(sectionRowName(section)) : nullptr;
-    const int count = _sectionCount(section, sessions);
-    if (!row || row->property("count").toInt() == count) continue;
+    const std::optional<int> count = _sectionCount(section, sessions);
+    if (!row || row->property("count").toInt() == countProperty(count)) continue;
     row->setText(sectionRowText(section, count));
-    row->setProperty("count", count);
+    row->setProperty("count", countProperty(count));
   }
 }
 
@@ -354,9 +374,10 @@ void GamesListScreen::_rebuild() {
   _state = GamesCatalogState::build(visible, _qr ? _qr->games() : QList<QrGame>{},
                                     _qr && _qr->isLoading(), _qr && _qr->isOfflineNoCache(),
                                     _qr ? _qr->error() : std::optional<QString>());
+  _state.qrCountKnown = !_qr || _qr->gamesListed();
   if (_selected && !_state.sections.contains(*_selected)) _selected.reset();
   _manage->setVisible(auth && auth->isManager());
-  const int sessions = games ? static_cast<int>(games->sessions().size()) : 0;
+  const std::optional<int> sessions = listedSessions(games);
 
   while (QLayoutItem* item = _bodyLayout->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();

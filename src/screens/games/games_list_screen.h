@@ -28,14 +28,18 @@ struct GamesCatalogState {
   std::optional<GamesQrStatus> qrStatus;
   QString qrError;
   bool nothingToShow = false;  // "Žádné hry nejsou povoleny"
+  // The QR games were listed (by the server or from the cache): until then their count is unknown.
+  bool qrCountKnown = true;
 
   static GamesCatalogState build(const std::function<bool(const QString&)>& isVisible,
                                  const QList<QrGame>& qrGames, bool qrLoading, bool noConnection,
                                  const std::optional<QString>& qrError);
   QList<GameDefinition> entriesOf(GameSection section) const;
-  // "Všechny hry": the multiplayer entry counts as the number of sessions.
-  int allGamesCount(int multiplayerSessions) const;
-  int countForSection(GameSection section, int multiplayerSessions) const;
+  // "Všechny hry": the multiplayer entry counts as the number of sessions. A count that depends on
+  // sessions or QR games not listed yet is none: a "0" there would be a guess.
+  std::optional<int> allGamesCount(std::optional<int> multiplayerSessions) const;
+  std::optional<int> countForSection(GameSection section,
+                                     std::optional<int> multiplayerSessions) const;
 };
 
 class GamesListScreen : public QWidget {
@@ -64,9 +68,10 @@ class GamesListScreen : public QWidget {
   void _paintIcons();
   QWidget* _statusLine(QWidget* parent);
   QWidget* _card(const GameDefinition& entry, QWidget* parent);
-  QWidget* _sectionPanel(QWidget* parent, int sessions);
+  QWidget* _sectionPanel(QWidget* parent, std::optional<int> sessions);
   // A side panel row's count: "Všechny hry" for none.
-  int _sectionCount(std::optional<GameSection> section, int sessions) const;
+  std::optional<int> _sectionCount(std::optional<GameSection> section,
+                                   std::optional<int> sessions) const;
   // The side panel's counts after the sessions changed; nothing else is rebuilt.
   void _updateCounts();
 

@@ -13,6 +13,7 @@
 #include <QStackedLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "l10n/app_localizations.h"
@@ -23,6 +24,7 @@
 #include "utils/spawn.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
+#include "widgets/common/collapsible_header_scaffold.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
@@ -66,7 +68,8 @@ constexpr int kSessionLeading = 40;
 // status chip and the federation globe, then the players and the creation date.
 class SessionCardDelegate : public ThemedRowDelegate {
  public:
-  explicit SessionCardDelegate(QObject* parent) : ThemedRowDelegate(0, parent) {
+  SessionCardDelegate(int endClearance, QObject* parent)
+      : ThemedRowDelegate(0, parent), _endClearance(endClearance) {
     setTintsCards(true);
   }
 
@@ -85,7 +88,9 @@ class SessionCardDelegate : public ThemedRowDelegate {
                  const QModelIndex& index) override {
     if (event->type() == QEvent::ToolTip &&
         index.data(MultiplayerSessionModel::RemoteRole).toBool() &&
-        globeRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos())) {
+        multiplayerSessionGlobeRect(option.rect, _endClearance)
+            .adjusted(-4, -4, 4, 4)
+            .contains(event->pos())) {
       QToolTip::showText(event->globalPos(), QStringLiteral("Federovaná hra"), view);
       return true;
     }
@@ -95,10 +100,6 @@ class SessionCardDelegate : public ThemedRowDelegate {
   static QRect cardRect(const QRect& row) {
     return row.adjusted(kSidePadding, kSessionCardGap / 2, -kSidePadding, -kSessionCardGap / 2);
   }
-  static QRect innerRect(const QRect& row) {
-    return cardRect(row).adjusted(16, kSessionCardPadding, -12, -kSessionCardPadding);
-  }
-  static QRectF globeRect(const QRect& row) { return multiplayerSessionGlobeRect(row); }
 
  protected:
   void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const QRect&,
@@ -112,7 +113,7 @@ class SessionCardDelegate : public ThemedRowDelegate {
     const QString type = index.data(MultiplayerSessionModel::TypeRole).toString();
     const QString status = index.data(MultiplayerSessionModel::StatusRole).toString();
     const QColor tone = multiplayerStatusColor(status);
-    const QRect inner = innerRect(option.rect);
+    const QRect inner = multiplayerSessionContentRect(option.rect, _endClearance);
     const QRectF circle(inner.left(), inner.top(), kSessionLeading, kSessionLeading);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Theme::withOpacity(tone, 0.15));
@@ -126,7 +127,9 @@ class SessionCardDelegate : public ThemedRowDelegate {
     const int rowHeight = QFontMetrics(titleFont).height() + 6;
     int end = right;
     if (index.data(MultiplayerSessionModel::RemoteRole).toBool()) {
-      paintMaterialIcon(*painter, u"public", globeRect(option.rect), QColor(0x21, 0x96, 0xF3));
+      paintMaterialIcon(*painter, u"public",
+                        multiplayerSessionGlobeRect(option.rect, _endClearance),
+                        QColor(0x21, 0x96, 0xF3));
       end -= 14 + 6;
     }
     const QFont chipFont = chipTextFont();
@@ -176,6 +179,8 @@ class SessionCardDelegate : public ThemedRowDelegate {
   }
 
  private:
+  int _endClearance = 0;
+
   static QFont dateFont() {
     QFont font = Theme::font(TextStyle::BodySmall);
     font.setPixelSize(11);
@@ -205,10 +210,16 @@ QWidget* sessionSectionHeader(QWidget* parent, QLabel** title, Badge** badge, bo
 
 }  // namespace
 
-QRectF multiplayerSessionGlobeRect(const QRect& row) {
-  const QRect inner = row.adjusted(ThemedRowDelegate::kSidePadding, kSessionCardGap / 2,
-                                   -ThemedRowDelegate::kSidePadding, -kSessionCardGap / 2)
-                          .adjusted(16, kSessionCardPadding, -12, -kSessionCardPadding);
+QRect multiplayerSessionContentRect(const QRect& row, int endClearance) {
+  QRect inner = row.adjusted(ThemedRowDelegate::kSidePadding, kSessionCardGap / 2,
+                             -ThemedRowDelegate::kSidePadding, -kSessionCardGap / 2)
+                    .adjusted(16, kSessionCardPadding, -12, -kSessionCardPadding);
+  inner.setRight(std::min(inner.right(), row.right() - endClearance));
+  return inner;
+}
+
+QRectF multiplayerSessionGlobeRect(const QRect& row, int endClearance) {
+  const QRect inner = multiplayerSessionContentRect(row, endClearance);
   const int rowHeight = QFontMetrics(Theme::font(TextStyle::TitleSmall)).height() + 6;
   return QRectF(inner.right() - 14, inner.top() + (rowHeight - 14) / 2.0, 14, 14);
 }
@@ -418,6 +429,11 @@ Chip* MultiplayerFilterBar::typeChip(const QString& value) const {
 
 // ----- the list -----
 
+int MultiplayerSessionList::rowEndClearance() const {
+  // The button's corner with its gap on either side, as at the foot of the page.
+  return _flavor == Flavor::page ? CollapsibleHeaderScaffold::kFloatingButtonClearance : 0;
+}
+
 MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* games,
                                                GamePagePush push, MultiplayerCamperSource campers,
                                                QWidget* parent)
@@ -493,7 +509,7 @@ MultiplayerSessionList::MultiplayerSessionList(Flavor flavor, GameProvider* game
   _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list->setResizeMode(QListView::Adjust);
   _list->setModel(_filter);
-  _list->setItemDelegate(new SessionCardDelegate(_list));
+  _list->setItemDelegate(new SessionCardDelegate(rowEndClearance(), _list));
   _list->viewport()->setAutoFillBackground(false);
   _list->setAutoFillBackground(false);
   connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {

@@ -42,8 +42,11 @@ QString multiplayerInvitationText(const GameInvitation& invitation);
 // (on the page also when it says "offline"), else "Chyba: " and the text. The panel is Czech only.
 QString multiplayerErrorMessage(const QString& error, bool panel);
 
+// Where a session card of that row draws its texts, status chip and badges: `endClearance` is the
+// room at the row's end they keep free (the page's floating button lies over it).
+QRect multiplayerSessionContentRect(const QRect& row, int endClearance = 0);
 // Where a session card of that row draws its federation globe (its tooltip answers there).
-QRectF multiplayerSessionGlobeRect(const QRect& row);
+QRectF multiplayerSessionGlobeRect(const QRect& row, int endClearance = 0);
 
 class MultiplayerSessionModel : public QAbstractListModel {
   Q_OBJECT
@@ -132,6 +135,9 @@ class MultiplayerSessionList : public QWidget {
   const std::optional<QString>& typeFilter() const { return _gameType; }
   MultiplayerSessionFilter* shown() const { return _filter; }
   QListView* listView() const { return _list; }
+  // The room at a row's end that its texts and badges keep free: on the page the floating button
+  // lies over the rows' end corner, in the panel nothing does.
+  int rowEndClearance() const;
   MultiplayerFilterBar* filterBar() const { return _filterBar; }
   // The texts of the view as shown now (headings, empty and error texts), for tests.
   QString sessionsHeading() const;

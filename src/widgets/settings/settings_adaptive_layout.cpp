@@ -20,6 +20,11 @@ constexpr int kSettingsPickerIconSize = 24;
 // The item role holding a section's Material icon name.
 constexpr int kSettingsPickerIconRole = Qt::UserRole + 1;
 
+// Where a row of the section list writes its title: after the icon, inside the rounded fill.
+QRect settingsPickerTextRect(const QRect& rowRect) {
+  return rowRect.adjusted(4 + 8 + kSettingsPickerIconSize + 12, 2, -4 - 8, -2);
+}
+
 // The rows of the section list, painted from the theme as it is at paint time: a switch of theme
 // only repaints them (a style sheet or icons made once would keep the old scheme's colours).
 class SettingsPickerDelegate : public QStyledItemDelegate {
@@ -55,12 +60,12 @@ class SettingsPickerDelegate : public QStyledItemDelegate {
     const QRectF icon(row.left() + 8, row.center().y() - kSettingsPickerIconSize / 2.0,
                       kSettingsPickerIconSize, kSettingsPickerIconSize);
     paintMaterialIcon(*painter, index.data(kSettingsPickerIconRole).toString(), icon, ink);
-    const QRect text = row.toRect().adjusted(8 + kSettingsPickerIconSize + 12, 0, -8, 0);
+    const QRect text = settingsPickerTextRect(option.rect);
     painter->setFont(option.font);
     painter->setPen(selected ? colors.onPrimaryContainer : colors.onSurface);
-    const QString title = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
-                                                        Qt::ElideRight, text.width());
-    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
+    const QStringList lines = settingsPickerLines(index.data(Qt::DisplayRole).toString(),
+                                                  option.fontMetrics, text.size());
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, lines.join(QLatin1Char('\n')));
     painter->restore();
   }
 
@@ -81,6 +86,25 @@ class SettingsPaneDivider : public QWidget {
 };
 
 }  // namespace
+
+QStringList settingsPickerLines(const QString& title, const QFontMetrics& metrics, QSize room) {
+  const int width = room.width();
+  if (metrics.horizontalAdvance(title) <= width) return {title};
+  const QString elided = metrics.elidedText(title, Qt::ElideRight, width);
+  if (2 * metrics.lineSpacing() > room.height()) return {elided};
+  // The longest run of whole words that fits on the first line; the rest goes on the second.
+  const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QString first;
+  qsizetype used = 0;
+  for (; used < words.size(); ++used) {
+    const QString longer = first.isEmpty() ? words[used] : first + QLatin1Char(' ') + words[used];
+    if (metrics.horizontalAdvance(longer) > width) break;
+    first = longer;
+  }
+  if (used == 0) return {elided};  // one word wider than the row
+  const QString rest = words.mid(used).join(QLatin1Char(' '));
+  return {first, metrics.elidedText(rest, Qt::ElideRight, width)};
+}
 
 int settingsClampedIndex(int index, int count) {
   if (count <= 0) return 0;
@@ -144,6 +168,12 @@ void SettingsAdaptiveLayout::setSections(QList<SettingsSection> sections) {
     item->setToolTip(section.title);
   }
   relayout(true);
+}
+
+QStringList SettingsAdaptiveLayout::pickerLines(int index) const {
+  const QRect row = _picker->visualRect(_picker->model()->index(index, 0));
+  return settingsPickerLines(_picker->item(index)->text(), _picker->fontMetrics(),
+                             settingsPickerTextRect(row).size());
 }
 
 void SettingsAdaptiveLayout::select(int index) {

@@ -7,9 +7,12 @@
 // sections clamp it (an index past the end selects the last). The list and its divider paint
 // from the theme at paint time, so a switch of theme shows at once.
 
+#include <QFontMetrics>
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QListWidget;
@@ -25,6 +28,10 @@ struct SettingsSection {
 // 0 without sections, else `index` within 0 … count - 1.
 int settingsClampedIndex(int index, int count);
 
+// The lines a title of the section list takes in `room`: one when it fits, else two broken between
+// words (a row has room for two), elided only when even two do not hold it.
+QStringList settingsPickerLines(const QString& title, const QFontMetrics& metrics, QSize room);
+
 class SettingsAdaptiveLayout : public QWidget {
   Q_OBJECT
  public:
@@ -37,6 +44,8 @@ class SettingsAdaptiveLayout : public QWidget {
   void select(int index);
   bool isWide() const { return _wide; }
   QListWidget* picker() const { return _picker; }
+  // The lines the list shows for the section's title, as its rows are now.
+  QStringList pickerLines(int index) const;
   // The section views currently shown, in order.
   QList<QWidget*> shownChildren() const;
   const QList<SettingsSection>& sections() const { return _sections; }

@@ -12,6 +12,8 @@
 #include "devserver/dev_server.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/game_provider.h"
+#include "providers/qr_games_provider.h"
+#include "registry/app_provider_registry.h"
 #include "screens/games/games_list_screen.h"
 #include "support/app_harness.h"
 #include "support/run_task.h"
@@ -81,6 +83,49 @@ TEST(GamesCatalogMultiplayer, ThePanelIsMadeOnceLoadsOnceAndStaysIdle) {
   EXPECT_TRUE(waitUntil([&] { return panel && panel->isVisible(); }));
   EXPECT_EQ(sessions(), sessionsShown + 1);
   EXPECT_EQ(invitations(), invitationsShown);
+}
+
+// The side panel shows no number for the correspondence games and the QR games until they are
+// listed: "0" before the first answer told of games that exist.
+TEST(GamesCatalogMultiplayer, CountsAppearOnlyOnceListed) {
+  devserver::DevServer server;
+  AppHarness app;
+  ASSERT_NO_FATAL_FAILURE(testing_support::startSignedIn(server, app));
+  app.window->resize(1300, 800);
+  app.window->router()->push(QStringLiteral("/home/games"));
+  auto* screen = app.waitForPage<GamesListScreen>();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->isWideLayout(); }));
+  GameProvider* games = app.context->gameProvider();
+  auto* qr = app.registry->read<QrGamesProvider>();
+  const auto row = [&](std::optional<GameSection> section) {
+    const QString name = section ? QStringLiteral("gamesSection_%1").arg(int(*section))
+                                 : QStringLiteral("gamesSection_all");
+    QPushButton* button = screen->findChild<QPushButton*>(name);
+    return button ? button->text() : QStringLiteral("<none>");
+  };
+  const auto hasNumber = [](const QString& text) { return text.back().isDigit(); };
+
+  // Forgotten lists, as after a sign-out: the rows are checked before anything loads again (the
+  // clearing notifies at once).
+  qr->clear();
+  QCoro::Task<void> clearing = games->clear();
+  EXPECT_FALSE(hasNumber(row(GameSection::multiplayer)))
+      << row(GameSection::multiplayer).toStdString();
+  EXPECT_FALSE(hasNumber(row(GameSection::qrTrail))) << row(GameSection::qrTrail).toStdString();
+  EXPECT_FALSE(hasNumber(row(std::nullopt))) << row(std::nullopt).toStdString();
+  EXPECT_TRUE(hasNumber(row(GameSection::logicGames)));
+  runTask(std::move(clearing));
+
+  runTask(games->loadSessions(true));
+  runTask(qr->fetchGames());
+  ASSERT_TRUE(waitUntil([&] {
+    return hasNumber(row(GameSection::multiplayer)) && hasNumber(row(GameSection::qrTrail)) &&
+           hasNumber(row(std::nullopt));
+  })) << row(GameSection::multiplayer).toStdString()
+      << " / " << row(GameSection::qrTrail).toStdString();
+  EXPECT_TRUE(row(GameSection::multiplayer)
+                  .endsWith(QStringLiteral("  ") + QString::number(games->sessions().size())));
 }
 
 }  // namespace games_catalog_multiplayer_test

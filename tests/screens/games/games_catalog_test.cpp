@@ -103,6 +103,13 @@ TEST(GamesCatalog, QrEntriesAndStatusLines) {
   EXPECT_EQ(state.allGamesCount(4), 43 + 1 - 1 + 4);
   EXPECT_EQ(state.countForSection(GameSection::multiplayer, 4), 4);
   EXPECT_EQ(state.countForSection(GameSection::logicGames, 4), 10);
+  // A count that rests on sessions or QR games not listed yet is none, not "0".
+  EXPECT_EQ(state.countForSection(GameSection::multiplayer, std::nullopt), std::nullopt);
+  EXPECT_EQ(state.allGamesCount(std::nullopt), std::nullopt);
+  state.qrCountKnown = false;
+  EXPECT_EQ(state.countForSection(GameSection::qrTrail, 4), std::nullopt);
+  EXPECT_EQ(state.allGamesCount(4), std::nullopt);
+  EXPECT_EQ(state.countForSection(GameSection::logicGames, 4), 10);
   // A section whose entries are all hidden disappears.
   const auto noExplorer = [](const QString& key) { return key != u"explorer"; };
   EXPECT_FALSE(GamesCatalogState::build(noExplorer, {}, false, false, std::nullopt)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -96,6 +97,34 @@ TEST_F(SettingsScreenTest, ThirteenSectionsListedBesideOneInLandscapeAllInPortra
   EXPECT_EQ(layout->shownChildren(), QList<QWidget*>{layout->sections()[5].child});
   // The desktop has no settings page of an application's links: no button offers to open one.
   EXPECT_EQ(layout->sections().last().child->findChildren<QPushButton*>(), QList<QPushButton*>());
+}
+
+// No section's title is cut in the list beside the sections, the longest ("Rychlé akce na
+// dashboardu") included: a title too long for one line takes two.
+TEST_F(SettingsScreenTest, TheSectionListShowsEveryTitleWhole) {
+  SettingsScreen* screen = openSettings();
+  ASSERT_NE(screen, nullptr);
+  app.window->resize(1280, 800);
+  SettingsAdaptiveLayout* layout = screen->layoutView();
+  ASSERT_TRUE(waitUntil([&] { return layout->isWide(); }));
+  for (int i = 0; i < layout->sections().size(); ++i) {
+    const QString title = layout->sections()[i].title;
+    EXPECT_EQ(layout->pickerLines(i).join(QLatin1Char(' ')), title) << title.toStdString();
+  }
+}
+
+TEST(SettingsAdaptiveLayoutTest, ATitleTakesOneLineTwoOrIsElided) {
+  const QFontMetrics metrics(QApplication::font());
+  const QString title = QStringLiteral("Rychlé akce na dashboardu");
+  const int whole = metrics.horizontalAdvance(title);
+  const int tall = 2 * metrics.lineSpacing();
+  EXPECT_EQ(settingsPickerLines(title, metrics, {whole, tall}), QStringList{title});
+  const QStringList two = settingsPickerLines(title, metrics, {whole * 2 / 3, tall});
+  ASSERT_EQ(two.size(), 2);
+  EXPECT_EQ(two.join(QLatin1Char(' ')), title);
+  const QStringList low = settingsPickerLines(title, metrics, {whole * 2 / 3, tall - 1});
+  ASSERT_EQ(low.size(), 1);
+  EXPECT_TRUE(low[0].endsWith(QChar(0x2026))) << low[0].toStdString();
 }
 
 TEST(SettingsAdaptiveLayoutTest, AnIndexPastTheEndSelectsTheLastAndNoSectionsShowNothing) {

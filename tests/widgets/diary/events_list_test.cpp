@@ -238,4 +238,26 @@ TEST_F(EventsListScreenTest, TheNextPageIsAskedForNearTheEnd) {
   EXPECT_EQ(pages.calls[1].page, 2);
 }
 
+// The room for the add button lies past the last row: the rows reach the view's bottom edge while
+// scrolling, and the end of the list scrolls clear of the button.
+TEST_F(EventsListScreenTest, TheRoomForTheAddButtonComesAfterTheLastRow) {
+  QList<std::shared_ptr<Event>> many;
+  for (int i = 1; i <= 30; ++i) many << pagedEvent(i, 5);
+  pages.queued = {page(many, false)};
+  EventsListScreen* screen = open();
+  screen->window()->resize(480, 800);
+  ASSERT_TRUE(waitFor([&] { return screen->model()->visibleEvents().size() == 30; }));
+  QListView* list = screen->listView();
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }));
+  EXPECT_EQ(list->viewport()->geometry().bottom(), list->contentsRect().bottom())
+      << "a blank band under the rows";
+
+  bar->setValue(bar->maximum());
+  QCoreApplication::processEvents();
+  const QAbstractItemModel* rows = list->model();
+  const QRect last = list->visualRect(rows->index(rows->rowCount() - 1, 0));
+  EXPECT_LE(last.bottom(), list->viewport()->height() - 88) << "the button covers the last row";
+}
+
 }  // namespace

@@ -266,8 +266,30 @@ TEST_F(MultiplayerSessionListTest, TheFederationGlobeTellsWhatItMeans) {
     return QToolTip::text();
   };
   EXPECT_NE(tipAt(row.center()), QStringLiteral("Federovaná hra"));
-  EXPECT_EQ(tipAt(multiplayerSessionGlobeRect(row).center().toPoint()),
+  EXPECT_EQ(tipAt(multiplayerSessionGlobeRect(row, list->rowEndClearance()).center().toPoint()),
             QStringLiteral("Federovaná hra"));
+}
+
+// At 480 px the page's floating button lies over the end of the rows that pass under it: no row
+// draws its status chip, globe or texts there.
+TEST_F(MultiplayerSessionListTest, NoRowDrawsUnderTheFloatingButton) {
+  MultiplayerSessionsScreen* screen = openScreen();
+  auto* list = screen->findChild<MultiplayerSessionList*>();
+  ASSERT_TRUE(list);
+  for (int i = 0; i < 12; ++i) botGame(i % 2 ? "chess" : "piskvorky");
+  runTask(list->refresh());
+  QListView* view = list->listView();
+  auto* fab = screen->findChild<QPushButton*>(QStringLiteral("multiplayerCreate"));
+  ASSERT_TRUE(fab);
+  ASSERT_TRUE(waitUntil([&] { return view->isVisible() && fab->isVisible(); }));
+  const QRect button(fab->mapToGlobal(QPoint(0, 0)), fab->size());
+  ASSERT_EQ(view->model()->rowCount(), 12);
+  for (int r = 0; r < 12; ++r) {
+    const QRect drawn = multiplayerSessionContentRect(view->visualRect(view->model()->index(r, 0)),
+                                                      list->rowEndClearance());
+    const QRect at(view->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+    EXPECT_LT(at.right(), button.left()) << "row " << r;
+  }
 }
 
 TEST_F(MultiplayerSessionListTest, WithoutSessionsThePageHintsAtThePlusButton) {
