@@ -1,6 +1,8 @@
 #include "screens/diary/diary_render_entries.h"
 
 #include <QDeadlineTimer>
+#include <QDebug>
+#include <exception>
 
 #include "models/explorer/explorer_records.h"
 #include "models/qorm_for_qt.h"
@@ -85,7 +87,10 @@ bool queueDiaryChanges(QWidget*) {
           co_await data->addPendingEvent(std::move(event));
           co_await data->addPendingCamper(std::move(camper));
           co_await data->addPendingComment(std::move(comment));
-        } catch (...) {
+        } catch (const std::exception& error) {
+          // The picture then shows the queue as far as it was filled; the log says why.
+          qWarning().noquote() << "[Screens] the pending changes could not be queued:"
+                               << error.what();
         }
         *done = true;
       }(data, event, camper, comment, done),

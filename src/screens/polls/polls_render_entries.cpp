@@ -42,7 +42,7 @@ QAbstractButton* showPollInFeed(QWidget* page) {
           }
           co_await api->createPoll(std::move(question), std::move(options));
           *made = true;
-        } catch (...) {
+        } catch (const std::exception&) {
           *made = false;
         }
       }(api, made),

@@ -36,7 +36,7 @@ QCoro::Task<void> removeEarlierRenderMessages(ApiService* api, std::shared_ptr<b
       const qint64 id = wish.value("nId", qint64(0));
       co_await api->deleteWish(id);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // Left in place, the earlier messages only show twice.
   }
   *done = true;
