@@ -150,30 +150,37 @@ QByteArray nmeaFixWithoutSpeed(int tenths, double lat, double lon) {
          nmeaSentence("GPRMC," + time + ",A," + la + ",N," + lo + ",E,,,010726,,,A");
 }
 
-TEST(QtPosition, AFixWithoutSpeedGetsTheDistanceOverTheTime) {
-  const double lat = 49.3394, lon = 17.9967;
-  const double metre = 1 / 111195.0;
-  // A lead-in, then 10 m in 2 s: 5 m/s, a run.
+// Replays `lines` as a log from its start and returns the fixes until the one 10 m north of the
+// start, where each of these walks ends.
+QList<PositionFix> replayUntilTenMetresNorth(const QList<QByteArray>& lines) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("gga.nmea"));
+  const QString path = dir.filePath(QStringLiteral("walk.nmea"));
   QFile log(path);
-  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-  log.write(nmeaFixWithoutSpeed(0, lat, lon));
-  log.write(nmeaFixWithoutSpeed(5, lat, lon));
-  log.write(nmeaFixWithoutSpeed(25, lat + 10 * metre, lon));
+  if (!log.open(QIODevice::WriteOnly)) return {};
+  for (const QByteArray& line : lines) log.write(line);
   log.close();
-
   std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
   QList<PositionFix> fixes;
   QObject::connect(source.get(), &PositionSource::fix,
                    [&fixes](const PositionFix& fix) { fixes << fix; });
-  ASSERT_TRUE(source->startStream(0));
-  ASSERT_TRUE(
-      waitUntil([&fixes] { return !fixes.isEmpty() && fixes.last().latitude > 49.33945; }, 10000));
+  if (!source->startStream(0)) return {};
+  waitUntil([&fixes] { return !fixes.isEmpty() && fixes.last().latitude > 49.33945; }, 10000);
+  source->stopStream();
+  return fixes;
+}
+
+TEST(QtPosition, AFixWithoutSpeedGetsTheDistanceOverTheTime) {
+  const double lat = 49.3394, lon = 17.9967;
+  const double metre = 1 / 111195.0;
+  // A lead-in, then 10 m in 2 s: 5 m/s, a run.
+  const QList<PositionFix> fixes =
+      replayUntilTenMetresNorth({nmeaFixWithoutSpeed(0, lat, lon), nmeaFixWithoutSpeed(5, lat, lon),
+                                 nmeaFixWithoutSpeed(25, lat + 10 * metre, lon)});
+  ASSERT_FALSE(fixes.isEmpty());
   const PositionFix& last = fixes.last();
+  ASSERT_GT(last.latitude, 49.33945);
   EXPECT_NEAR(last.speed, 5.0, 0.05);
   EXPECT_EQ(WorldExplorerLogic::speedToTravelMode(last.speed), QStringLiteral("run"));
-  source->stopStream();
 }
 
 // One fix as a GGA sentence alone (time of day, no date), with `hdop`.
@@ -186,24 +193,14 @@ TEST(QtPosition, ALogOfGgaLinesAloneGivesFixesWithTheirAccuracy) {
   // Qt's replay takes only fixes with a date; GGA has the time of day alone.
   const double lat = 49.3394, lon = 17.9967;
   const double metre = 1 / 111195.0;
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("gga-only.nmea"));
-  QFile log(path);
-  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-  log.write(nmeaGgaOnly("100000.00", lat, lon, "0.9"));  // the lead-in
-  log.write(nmeaGgaOnly("100000.50", lat, lon, "0.9"));
-  log.write(nmeaGgaOnly("100002.50", lat + 10 * metre, lon, "2.0"));
-  log.close();
-
-  std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
-  QList<PositionFix> fixes;
-  QObject::connect(source.get(), &PositionSource::fix,
-                   [&fixes](const PositionFix& fix) { fixes << fix; });
-  ASSERT_TRUE(source->startStream(0));
-  ASSERT_TRUE(
-      waitUntil([&fixes] { return !fixes.isEmpty() && fixes.last().latitude > 49.33945; }, 10000));
+  const QList<PositionFix> fixes =
+      replayUntilTenMetresNorth({nmeaGgaOnly("100000.00", lat, lon, "0.9"),  // the lead-in
+                                 nmeaGgaOnly("100000.50", lat, lon, "0.9"),
+                                 nmeaGgaOnly("100002.50", lat + 10 * metre, lon, "2.0")});
+  ASSERT_FALSE(fixes.isEmpty());
   const PositionFix& first = fixes.first();
   const PositionFix& last = fixes.last();
+  ASSERT_GT(last.latitude, 49.33945);
   EXPECT_NEAR(first.latitude, lat, 1e-6);
   EXPECT_NEAR(first.altitude, 312.4, 1e-6);
   // The accuracy grows with the HDOP.
@@ -212,33 +209,19 @@ TEST(QtPosition, ALogOfGgaLinesAloneGivesFixesWithTheirAccuracy) {
   EXPECT_NEAR(last.accuracy / first.accuracy, 2.0 / 0.9, 1e-6);
   EXPECT_EQ(first.time.msecsTo(last.time), 2000) << "the log's spacing";
   EXPECT_NEAR(last.speed, 5.0, 0.05) << "10 m in 2 s";
-  source->stopStream();
 }
 
 TEST(QtPosition, ALogOfGgaLinesAloneGoesOnIntoTheNextDayPastMidnight) {
   const double lat = 49.3394, lon = 17.9967;
   const double metre = 1 / 111195.0;
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("gga-midnight.nmea"));
-  QFile log(path);
-  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-  log.write(nmeaGgaOnly("235959.00", lat, lon, "0.9"));  // the lead-in
-  log.write(nmeaGgaOnly("235959.50", lat, lon, "0.9"));
-  log.write(nmeaGgaOnly("000001.50", lat + 10 * metre, lon, "0.9"));
-  log.close();
-
-  std::unique_ptr<PositionSource> source = createSystemPositionSource(path, qtDeviceModule());
-  QList<PositionFix> fixes;
-  QObject::connect(source.get(), &PositionSource::fix,
-                   [&fixes](const PositionFix& fix) { fixes << fix; });
-  ASSERT_TRUE(source->startStream(0));
-  ASSERT_TRUE(
-      waitUntil([&fixes] { return !fixes.isEmpty() && fixes.last().latitude > 49.33945; }, 10000));
-  const PositionFix& first = fixes.first();
-  const PositionFix& last = fixes.last();
+  const QList<PositionFix> fixes =
+      replayUntilTenMetresNorth({nmeaGgaOnly("235959.00", lat, lon, "0.9"),  // the lead-in
+                                 nmeaGgaOnly("235959.50", lat, lon, "0.9"),
+                                 nmeaGgaOnly("000001.50", lat + 10 * metre, lon, "0.9")});
+  ASSERT_FALSE(fixes.isEmpty());
+  ASSERT_GT(fixes.last().latitude, 49.33945);
   // The replay keeps the log's spacing over midnight: two seconds, not a day back.
-  EXPECT_EQ(first.time.msecsTo(last.time), 2000);
-  source->stopStream();
+  EXPECT_EQ(fixes.first().time.msecsTo(fixes.last().time), 2000);
 }
 
 TEST(QtPosition, ASentenceWithoutAFixMakesNoFix) {
