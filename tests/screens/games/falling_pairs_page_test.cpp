@@ -38,12 +38,17 @@ TEST_F(FallingPairsPageTest, AGameOfTapsAndLandingsLosesItsLivesAndStoresItsImag
   ArcadeGamePage* page = openGame();
   start(page, "medium");
   ASSERT_TRUE(game->frameTimer()->isActive());
+  // From here the test is the frame clock: a real frame on a busy machine would move the picture
+  // by however long the test took.
+  game->frameTimer()->stop();
+  const double before = game->game()->fallProgress();
+  ASSERT_LT(before, 0.5);
   EXPECT_EQ(page->livesRow()->left(), 3);
   EXPECT_TRUE(page->livesRow()->isVisibleTo(page));
   EXPECT_EQ(game->game()->fallLength(), 2200);
   // The frame clock moves the picture down; the first picture, never a pair, lands freely.
   game->advanceFrame(1100);
-  EXPECT_NEAR(game->game()->fallProgress(), 0.5, 1e-9);
+  EXPECT_NEAR(game->game()->fallProgress(), before + 0.5, 1e-9);
   const int halfway = game->fallingPicturePosition().y();
   EXPECT_GT(halfway, 0);
   game->advanceFrame(1100);
