@@ -44,10 +44,12 @@ void FrameReplay::roomForText(std::uint64_t position, std::size_t length) {
   // A text of the frame is shorter than the frame, and its entry's header shorter than the frame's
   // length, key and checksum.
   if (length <= _texts->roomLeft() || length > kTextBlockCapacity) return;
-  // No larger than what is left of the file: a small file's last block holds no unused memory.
+  // No larger than what is left of the file, so that the last block's pages are not all made
+  // resident for nothing; no smaller than a few frames, should the file have grown since.
+  constexpr std::size_t kLeastCapacity = std::size_t{64} << 10;
   const std::size_t left =
       _expectedBytes > position ? static_cast<std::size_t>(_expectedBytes - position) : 0;
-  beginTextBlock(std::min(kTextBlockCapacity, std::max(left, length)));
+  beginTextBlock(std::min(kTextBlockCapacity, std::max({left, length, kLeastCapacity})));
 }
 
 void FrameReplay::beginTextBlock(std::size_t capacity) {
@@ -85,8 +87,8 @@ void FrameReplay::moveLiveTexts() noexcept {
   }
   if (moving.empty()) return;
   std::sort(moving.begin(), moving.end());
-  // Every text kept in a block is longer than its entry's header, so the headers take at most as
-  // much again; the unused end goes back with trim.
+  // Every text kept in a block is at least twice as long as its entry's header, so the headers
+  // take at most half as much again; the unused end goes back with trim.
   TextBlock* to = nullptr;
   try {
     to = TextBlock::create(live + live / 2 + TextBlock::kEntryHeaderBytes);
