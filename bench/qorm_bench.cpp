@@ -16,8 +16,9 @@
 // The open figures of the benchmark loop are taken in a warm process (allocator and page tables
 // already grown by earlier runs). After the loop, each engine's database of 100,000 records is
 // opened again in a fresh process, as the application opens its boxes at start-up: the child
-// process times the open (elapsed and processor time) and reads its resident memory before and
-// after from /proc/self/status; the rounds of the engines are interleaved.
+// process times the open (elapsed and processor time) and reads its resident memory from
+// /proc/self/status before, once the database is open and once every record was read (the same
+// two figures for every engine); the rounds of the engines are interleaved.
 // The file is in the page cache; reading it from a cold disk is not measured. A last row,
 // "strings", allocates only 100,000 strings of 100 bytes in a fresh process: what an open that
 // made one string per record would spend on them alone (the engine keeps the loaded texts in one
@@ -46,6 +47,7 @@
 #include <set>
 #include <string>
 
+#include "qorm/binary/binary_writer_impl.h"
 #include "qorm/qorm.h"
 
 namespace {
@@ -55,6 +57,9 @@ constexpr int kKeySpace = 10000;  // writes cycle over these keys, so files stay
 // The key of the i-th write: cycling over `space` keys, or a new one every time when it is 0.
 std::int64_t keyOf(std::int64_t i, std::int64_t space) { return space == 0 ? i : i % space; }
 constexpr int kOpenRecords = 100000;
+// A box file of kOpenRecords frames of which only these many keys' last texts are live: the
+// others were replaced before a compaction copied them away (a process that ended first).
+constexpr int kDeadFileLiveRecords = 1000;
 
 // This run's own folder under the temporary directory (mkdtemp): two runs at once, or a run beside
 // anything else, never meet each other's files. Removed when the run ends.
@@ -491,11 +496,12 @@ BENCHMARK(LevelDbCompact)->Unit(benchmark::kMillisecond)->Iterations(5);
 // ---- Open in a fresh process ----
 
 // What a child process measured: seconds for the open (elapsed, and the processor time of all
-// its threads), resident memory before and after.
+// its threads), resident memory before it, after it, and after every record was read.
 struct FreshOpen {
   double seconds = 0;
   double cpuSeconds = 0;
   std::uint64_t residentBefore = 0;
+  std::uint64_t residentOpened = 0;
   std::uint64_t residentAfter = 0;
   std::uint64_t bytesOnDisk = 0;
 };
@@ -507,14 +513,26 @@ double processorSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// In the child: opens the database of `engine` in `dir`, reading every record, and prints what it
-// measured. The loaded records stay alive until the figures are taken.
+// In the child: opens the database of `engine` in `dir`, then reads every record, and prints what
+// it measured. The resident memory is taken twice, the same way for every engine: once the
+// database is open (the box has loaded its index, the others have opened their files), and once
+// every record was read and is held (the box holds its values itself, the others' rows are
+// copied into a map, as an application that keeps them would). The open is timed through the
+// reading of every record: the box has loaded them all when it is open, the others only then.
 int openInChild(const std::string& engine, const std::string& dir) {
   const auto before = residentBytes();
   const auto cpuStart = processorSeconds();
   const auto start = std::chrono::steady_clock::now();
   std::size_t count = 0;
+  std::size_t bytesRead = 0;
+  std::uint64_t opened = 0;
   std::shared_ptr<void> keep;
+  double seconds = 0;
+  double cpuSeconds = 0;
+  auto opensTimed = [&] {
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds = processorSeconds() - cpuStart;
+  };
   if (engine == "strings") {
     // The records' 100-byte strings, allocated one by one in a fresh process, as a load that makes
     // a string per record would.
@@ -523,14 +541,25 @@ int openInChild(const std::string& engine, const std::string& dir) {
     for (int i = 0; i < kOpenRecords; ++i) strings->emplace_back(100, 'r');
     count = strings->size();
     keep = strings;
-  } else if (engine == "qorm" || engine == "qorm-ints") {
+    opensTimed();
+    opened = residentBytes();
+  } else if (engine == "qorm" || engine == "qorm-ints" || engine == "qorm-dead") {
     auto store = std::make_shared<qorm::QormImpl>();
     store->init(dir);
-    auto box = store->openBox<qorm::Value>(engine == "qorm" ? "open" : "ints");
+    auto box = store->openBox<qorm::Value>(engine == "qorm" ? "open" : engine.substr(5));
     count = box->length();
+    opensTimed();
+    opened = residentBytes();
+    for (const auto& key : box->keys()) {
+      const qorm::Value* value = box->getValue(key);
+      bytesRead += value && value->kind() == qorm::ValueKind::String
+                       ? value->as<std::string>().size()
+                       : sizeof(std::int64_t);
+    }
     keep = std::make_shared<std::pair<std::shared_ptr<qorm::QormImpl>, decltype(box)>>(store, box);
   } else if (engine == "sqlite") {
     auto s = std::make_shared<Sqlite>(dir, false);
+    opened = residentBytes();
     sqlite3_stmt* all;
     sqlite3_prepare_v2(s->db, "SELECT k, v FROM kv", -1, &all, nullptr);
     auto rows = std::make_shared<std::map<std::int64_t, std::string>>();
@@ -541,9 +570,12 @@ int openInChild(const std::string& engine, const std::string& dir) {
     }
     sqlite3_finalize(all);
     count = rows->size();
+    for (const auto& row : *rows) bytesRead += row.second.size();
+    opensTimed();
     keep = std::make_shared<std::pair<decltype(s), decltype(rows)>>(s, rows);
   } else {
     auto l = std::make_shared<Level>(dir, false);
+    opened = residentBytes();
     auto rows = std::make_shared<std::map<std::string, std::string>>();
     std::unique_ptr<leveldb::Iterator> it(l->db->NewIterator(leveldb::ReadOptions()));
     for (it->SeekToFirst(); it->Valid(); it->Next()) {
@@ -551,17 +583,18 @@ int openInChild(const std::string& engine, const std::string& dir) {
     }
     it.reset();
     count = rows->size();
+    for (const auto& row : *rows) bytesRead += row.second.size();
+    opensTimed();
     keep = std::make_shared<std::pair<decltype(l), decltype(rows)>>(l, rows);
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpuSeconds = processorSeconds() - cpuStart;
+  benchmark::DoNotOptimize(bytesRead);
   const auto after = residentBytes();
-  std::printf("%.9f %.9f %llu %llu %zu\n", seconds, cpuSeconds,
-              static_cast<unsigned long long>(before), static_cast<unsigned long long>(after),
-              count);
+  std::printf("%.9f %.9f %llu %llu %llu %zu\n", seconds, cpuSeconds,
+              static_cast<unsigned long long>(before), static_cast<unsigned long long>(opened),
+              static_cast<unsigned long long>(after), count);
   std::fflush(stdout);
-  std::_Exit(count == static_cast<std::size_t>(kOpenRecords) ? 0 : 1);
+  const int expected = engine == "qorm-dead" ? kDeadFileLiveRecords : kOpenRecords;
+  std::_Exit(count == static_cast<std::size_t>(expected) ? 0 : 1);
 }
 
 std::uint64_t directoryBytes(const std::string& dir) {
@@ -596,15 +629,16 @@ FreshOpen openInFreshProcess(const std::string& engine, const std::string& dir) 
   int status = 0;
   ::waitpid(child, &status, 0);
   FreshOpen result;
-  unsigned long long before = 0, after = 0;
+  unsigned long long before = 0, opened = 0, after = 0;
   std::size_t count = 0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(out.c_str(), "%lf %lf %llu %llu %zu", &result.seconds, &result.cpuSeconds,
-                  &before, &after, &count) != 5) {
+      std::sscanf(out.c_str(), "%lf %lf %llu %llu %llu %zu", &result.seconds, &result.cpuSeconds,
+                  &before, &opened, &after, &count) != 6) {
     std::fprintf(stderr, "fresh open of %s failed: %s\n", engine.c_str(), out.c_str());
     return {};
   }
   result.residentBefore = before;
+  result.residentOpened = opened;
   result.residentAfter = after;
   result.bytesOnDisk = directoryBytes(dir);
   return result;
@@ -636,6 +670,20 @@ void freshProcessOpens(int rounds) {
   // beside its file, where each takes 22 bytes.
   const std::string intsDir = freshDir("fresh_qorm_ints");
   writeBox(intsDir, "ints", [](int i) { return qorm::Value(std::int64_t{i} * 7); });
+  // The same records written straight into a box file as frames, each key's text replaced a
+  // hundred times over: what a box keeps of it should be its live texts alone.
+  const std::string deadDir = freshDir("fresh_qorm_dead");
+  {
+    qorm::BinaryWriterImpl writer(nullptr, std::size_t{16} << 20);
+    for (int i = 0; i < kOpenRecords; ++i) {
+      writer.writeFrame(qorm::Frame(qorm::Key(std::int64_t{i % kDeadFileLiveRecords}),
+                                    qorm::Value(values[static_cast<std::size_t>(i)])));
+    }
+    const auto bytes = writer.toBytes();
+    std::ofstream(deadDir + "/dead.qorm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
   const std::string sqliteDir = freshDir("fresh_sqlite");
   {
     Sqlite s(sqliteDir, false);
@@ -652,11 +700,9 @@ void freshProcessOpens(int rounds) {
   }
   // The rounds are interleaved (each round opens every engine's database once), so that a busy
   // moment of a shared machine falls on all engines alike rather than on the rounds of one.
-  const std::vector<std::pair<std::string, std::string>> engines = {{"qorm", qormDir},
-                                                                    {"sqlite", sqliteDir},
-                                                                    {"leveldb", levelDir},
-                                                                    {"strings", qormDir},
-                                                                    {"qorm-ints", intsDir}};
+  const std::vector<std::pair<std::string, std::string>> engines = {
+      {"qorm", qormDir},    {"sqlite", sqliteDir},  {"leveldb", levelDir},
+      {"strings", qormDir}, {"qorm-ints", intsDir}, {"qorm-dead", deadDir}};
   std::vector<std::vector<FreshOpen>> runs(engines.size());
   for (int r = 0; r < rounds; ++r) {
     for (std::size_t e = 0; e < engines.size(); ++e) {
@@ -680,53 +726,74 @@ void freshProcessOpens(int rounds) {
   const FreshOpen l = median(2);
   const FreshOpen strings = median(3);
   const FreshOpen ints = median(4);
+  const FreshOpen dead = median(5);
   std::printf("\nOpen of 100,000 records of 100 bytes in a fresh process (median of %d):\n",
               rounds);
-  std::printf("%-10s %10s %10s %12s %10s %16s %14s\n", "engine", "ms", "cpu ms", "on disk MB",
-              "MB/s", "resident +MB", "resident/disk");
-  auto grownBy = [](const FreshOpen& run) {
-    return static_cast<double>(run.residentAfter - std::min(run.residentAfter, run.residentBefore));
+  // Two figures of resident memory: once the database is open, and once every record was read
+  // and is held; each as megabytes grown and as a ratio to the files on disk.
+  std::printf("%-10s %9s %9s %11s %8s %10s %10s %10s %10s\n", "engine", "ms", "cpu ms",
+              "on disk MB", "MB/s", "open +MB", "open/disk", "read +MB", "read/disk");
+  auto grownTo = [](const FreshOpen& run, std::uint64_t resident) {
+    return static_cast<double>(resident - std::min(resident, run.residentBefore));
+  };
+  auto grownBy = [&](const FreshOpen& run) { return grownTo(run, run.residentAfter); };
+  auto perDisk = [](const FreshOpen& run, double grown) {
+    return run.bytesOnDisk ? grown / static_cast<double>(run.bytesOnDisk) : 0.0;
   };
   for (const auto& [name, run] : {std::pair{"qorm", q},
                                   {"SQLite", s},
                                   {"LevelDB", l},
                                   {"strings", strings},
-                                  {"qorm ints", ints}}) {
+                                  {"qorm ints", ints},
+                                  {"qorm dead", dead}}) {
     const double mb = static_cast<double>(run.bytesOnDisk) / 1e6;
-    const double grown = grownBy(run);
-    std::printf("%-10s %10.1f %10.1f %12.2f %10.0f %16.2f %14.2f\n", name, run.seconds * 1e3,
-                run.cpuSeconds * 1e3, mb, run.seconds > 0 ? mb / run.seconds : 0.0, grown / 1e6,
-                run.bytesOnDisk ? grown / static_cast<double>(run.bytesOnDisk) : 0.0);
+    const double opened = grownTo(run, run.residentOpened);
+    const double read = grownBy(run);
+    std::printf("%-10s %9.1f %9.1f %11.2f %8.0f %10.2f %10.2f %10.2f %10.2f\n", name,
+                run.seconds * 1e3, run.cpuSeconds * 1e3, mb,
+                run.seconds > 0 ? mb / run.seconds : 0.0, opened / 1e6, perDisk(run, opened),
+                read / 1e6, perDisk(run, read));
   }
   if (q.seconds > 0) {
     std::printf("qorm fresh open is N times as fast: %.2f vs SQLite, %.2f vs LevelDB\n",
                 s.seconds / q.seconds, l.seconds / q.seconds);
-    if (strings.seconds > 0 && grownBy(q) > 0) {
+    if (strings.seconds > 0 && grownTo(q, q.residentOpened) > 0) {
       std::printf(
           "one string per record alone (the row \"strings\", on the qorm file's size) would take "
           "%.0f %% of qorm's open time and %.0f %% of its memory\n",
-          100 * strings.seconds / q.seconds, 100 * grownBy(strings) / grownBy(q));
+          100 * strings.seconds / q.seconds, 100 * grownBy(strings) / grownTo(q, q.residentOpened));
     }
     const double mbs = static_cast<double>(q.bytesOnDisk) / 1e6 / q.seconds;
-    const double resident = grownBy(q) / static_cast<double>(q.bytesOnDisk);
+    const double resident = grownTo(q, q.residentOpened) / static_cast<double>(q.bytesOnDisk);
     // The aim is on the elapsed time; the throughput by processor time beside it tells how much
     // of a miss is the wait for a core of a busy machine rather than the open's own work.
     const double cpuMbs =
         q.cpuSeconds > 0 ? static_cast<double>(q.bytesOnDisk) / 1e6 / q.cpuSeconds : 0.0;
     std::printf(
-        "aim: fresh open >= 1000 MB/s: %s (%.0f; %.0f by processor time); resident memory <= 1.5x "
-        "the file: %s (%.2f)\n",
-        mbs >= 1000 ? "met" : "NOT met", mbs, cpuMbs, resident <= 1.5 ? "met" : "NOT met",
-        resident);
+        "aim: fresh open >= 1000 MB/s: %s (%.0f; %.0f by processor time); resident memory after "
+        "the open <= 1.5x the file: %s (%.2f; %.2f once every record was read)\n",
+        mbs >= 1000 ? "met" : "NOT met", mbs, cpuMbs, resident <= 1.5 ? "met" : "NOT met", resident,
+        perDisk(q, grownBy(q)));
   }
   if (ints.bytesOnDisk > 0) {
-    const double resident = grownBy(ints) / static_cast<double>(ints.bytesOnDisk);
+    const double resident =
+        grownTo(ints, ints.residentOpened) / static_cast<double>(ints.bytesOnDisk);
     std::printf(
         "aim: integer records resident memory <= 2.5x the file: %s (%.2f, %.0f bytes a "
         "record)\n",
-        resident <= 2.5 ? "met" : "NOT met", resident, grownBy(ints) / kOpenRecords);
+        resident <= 2.5 ? "met" : "NOT met", resident,
+        grownTo(ints, ints.residentOpened) / kOpenRecords);
   }
-  for (const auto& dir : {qormDir, intsDir, sqliteDir, levelDir}) std::filesystem::remove_all(dir);
+  if (dead.bytesOnDisk > 0) {
+    // Its live texts alone are about a hundredth of the file.
+    std::printf(
+        "qorm dead: a file of %.2f MB of which %d records of 100 bytes are live: %.2f MB "
+        "resident after the open, %.2f MB once every record was read\n",
+        static_cast<double>(dead.bytesOnDisk) / 1e6, kDeadFileLiveRecords,
+        grownTo(dead, dead.residentOpened) / 1e6, grownBy(dead) / 1e6);
+  }
+  for (const auto& dir : {qormDir, intsDir, deadDir, sqliteDir, levelDir})
+    std::filesystem::remove_all(dir);
 }
 
 // Remembers each run's time per iteration, then prints the ratios.

@@ -321,6 +321,60 @@ TEST(Box, LongTextsPutStayInBlocksUntilReadAndAMostlyReplacedBlockGoes) {
   reopened->close();
 }
 
+// A box file whose texts were mostly replaced or deleted before a compaction copied the live ones
+// away (the process ended first), and one whose texts are all live: once it is open, the memory of
+// its text blocks is about that of its live texts, wherever the dead ones lie in the file, and the
+// live ones are still kept in a block (no string made for each).
+TEST(Box, AnOpenKeepsTheLiveTextsAlone) {
+  auto textOf = [](int i) {
+    const std::string number = std::to_string(i);
+    return std::string(200 - number.size(), static_cast<char>('a' + i % 26)) + number;
+  };
+  struct Case {
+    const char* name;
+    int texts;      // frames of texts written, frame i holding textOf(i)
+    int keys;       // frame i has the key i % keys
+    int keptEvery;  // then every key but those divisible by it is deleted (0: none)
+  };
+  // About 21 MB of frames: several of the load's blocks.
+  const Case cases[] = {
+      {"each key replaced a hundred times", 100000, 1000, 0},
+      {"all deleted but a few spread over the file", 100000, 100000, 100},
+      {"all live", 20000, 20000, 0},
+  };
+  for (const auto& c : cases) {
+    StoreFixture f;
+    std::map<int, std::string> live;
+    {
+      BinaryWriterImpl writer(nullptr, std::size_t{32} << 20);
+      for (int i = 0; i < c.texts; ++i) {
+        writer.writeFrame(Frame(Key(std::int64_t{i % c.keys}), Value(textOf(i))));
+        live[i % c.keys] = textOf(i);
+      }
+      for (int key = 0; c.keptEvery != 0 && key < c.keys; ++key) {
+        if (key % c.keptEvery == 0) continue;
+        writer.writeFrame(Frame::deleted(Key(std::int64_t{key})));
+        live.erase(key);
+      }
+      const auto bytes = writer.toBytes();
+      writeBytes(f.boxPath("dead"), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+    std::size_t liveBytes = 0;
+    for (const auto& [key, text] : live) liveBytes += text.size();
+
+    auto box = f.store->openBox<Value>("dead");
+    ASSERT_EQ(box->length(), live.size()) << c.name;
+    // Each kept text has a header of 8 bytes; the blocks end on whole pages.
+    EXPECT_LE(box->textBlockBytes(), liveBytes + liveBytes / 8 + (std::size_t{16} << 10))
+        << c.name << ": " << live.size() << " texts of " << liveBytes << " bytes";
+    for (const auto& [key, text] : live) {
+      ASSERT_NE(box->keystore().get(key)->heldText(), nullptr) << c.name << " " << key;
+      ASSERT_EQ(*box->get(key), Value(text)) << c.name << " " << key;
+    }
+    box->close();
+  }
+}
+
 TEST(Box, TextsPutIntoBlocksOfTwoMebibytesReadBackWhole) {
   // 6 MB of texts: past the small blocks into blocks of 2 MiB, which the second box takes from
   // those the first one left (their old bytes still in them) or from the chunks made ahead.

@@ -309,6 +309,18 @@ HeldText Frame::heldText() const {
   return HeldText(TextRef{TextBlock::blockOf(text), text, TextBlock::sizeOf(text)});
 }
 
+bool Frame::moveText(TextBlock& to) const noexcept {
+  if (held() != Held::text) return false;
+  const char* old = _payload.text;
+  const std::size_t size = TextBlock::sizeOf(old);
+  const char* moved = to.append(std::string_view(old, size));
+  if (!moved) return false;
+  to.hold(size);
+  _payload.text = moved;
+  TextBlock::blockOf(old)->drop(size);  // last: the old block may go with it
+  return true;
+}
+
 std::optional<Value> Frame::heldScalar() const {
   switch (held()) {
     case Held::null:

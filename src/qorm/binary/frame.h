@@ -116,6 +116,10 @@ class Frame {
   ValueKind valueKind() const;
   // The text this frame holds in a block instead of a value, or none.
   HeldText heldText() const;
+  // Moves the text this frame holds in a block to the end of `to`, so that its old block can go
+  // without the text becoming a string: false, and nothing changed, when the frame holds no such
+  // text or `to` has no room left for it.
+  bool moveText(TextBlock& to) const noexcept;
   // The null, integer, double or bool value this frame holds in place, or none: a Value of it
   // costs no allocation, and leaves the frame as it is.
   std::optional<Value> heldScalar() const;

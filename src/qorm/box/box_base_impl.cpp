@@ -1,6 +1,7 @@
 #include "qorm/box/box_base_impl.h"
 
 #include <map>
+#include <unordered_set>
 
 #include "qorm/box/deferred_queue.h"
 #include "qorm/box/qorm_impl.h"
@@ -116,6 +117,17 @@ void BoxBaseImpl::releaseSparseTexts() {
     const auto text = frame->heldText();
     if (text && text->block != _texts && text->block->sparse()) frame->value();  // made a string
   }
+}
+
+std::size_t BoxBaseImpl::textBlockBytes() const {
+  std::unordered_set<const TextBlock*> blocks;
+  if (_texts) blocks.insert(_texts);
+  for (const auto& node : _keystore.frames()) {
+    if (const auto text = node.value()->heldText()) blocks.insert(text->block);
+  }
+  std::size_t bytes = 0;
+  for (const TextBlock* block : blocks) bytes += block->mappedBytes();
+  return bytes;
 }
 
 std::int64_t BoxBaseImpl::addValue(Value value) {

@@ -128,6 +128,9 @@ class BoxBaseImpl : public InspectableBox, public std::enable_shared_from_this<B
                      std::function<void()> onDone = {});
   Keystore& keystore() { return _keystore; }
   const Keystore& keystore() const { return _keystore; }
+  // The memory that the text blocks of this box's records take: every block one of its frames
+  // holds a text in, and the block its puts are filling.
+  std::size_t textBlockBytes() const;
   StorageBackend& backend() { return *_backend; }
 
  private:

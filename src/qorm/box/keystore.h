@@ -111,6 +111,9 @@ class Keystore : public FrameInserter {
   // Applies one frame; returns the frame it displaced, or null.
   FramePtr insert(FramePtr frame, bool notify = true) override;
   void expectBytes(std::size_t bytes) override { _index.expectBytes(bytes); }
+  void visitFrames(const std::function<void(const Frame&)>& visit) const override {
+    for (const auto& node : _index) visit(*node.value());
+  }
 
   // True when the batch changed anything and is now pending.
   bool beginTransaction(const std::vector<FramePtr>& frames);

@@ -18,7 +18,8 @@
 //   and addHeld take the same in bulk for a load that counts its frames itself. sparse() tells that
 //   less than a quarter of the bytes appended are still held by frames: the block is then mostly
 //   texts that were replaced, kept by a few live ones (which the box makes into strings of their
-//   own, so that the block goes).
+//   own, so that the block goes). deadBytes and heldBytes tell the same in bytes, mappedBytes what
+//   the block costs.
 // - Up to two chunks of 2 MiB are kept ready for the next blocks of that size (a box that keeps
 //   putting texts fills and drops such blocks in turn): blocks of that size that went, and fresh
 //   chunks that a background thread touches ahead of time once none is left. A fresh chunk is
@@ -68,6 +69,16 @@ class TextBlock {
     return loadEntryField(text - kEntryHeaderBytes / 2);
   }
   bool sparse() const noexcept { return _held.load(std::memory_order_relaxed) * 4 < _appended; }
+  // Bytes of the texts appended that no frame holds any more (exact once no credit is open).
+  std::size_t deadBytes() const noexcept {
+    const std::size_t held = _held.load(std::memory_order_relaxed);
+    return held < _appended ? _appended - held : 0;
+  }
+  std::size_t heldBytes() const noexcept { return _held.load(std::memory_order_relaxed); }
+  // Bytes that append can still take (the headers of the texts included).
+  std::size_t roomLeft() const noexcept { return _capacity - _used; }
+  // The memory the block takes from the system, its header included.
+  std::size_t mappedBytes() const noexcept { return _mapped; }
 
   const char* append(std::string_view bytes) noexcept;
   void trim() noexcept;
