@@ -58,26 +58,21 @@ void PrakPlugin::phaseChanged(ArcadePhase phase) {
   if (phase == ArcadePhase::choosing) _cameraX = 0;
 }
 
-void PrakPlugin::create(const QString& variant) {
-  _variant = variant;
-  _logic = std::make_unique<GamePrakLogic>(prakVariantOf(variant).levelIndex);
-  _cameraX = 0;
-  _refreshView();
-}
-
-void PrakPlugin::restore(const ArcadeSavedGame& saved) {
-  _takeSaved(saved);
-  _cameraX = 0;
-  if (_chooser) _chooser->setSelection(_variant);
-  _refreshView();
-}
-
 void PrakPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
   // Once a frame, whatever its length: after a shot the target is 0 and the view glides back.
   const double target = _logic->cameraTargetX(kCameraViewMetres);
   _cameraX += (target - _cameraX) * kCameraEasing;
+  _refreshView();
+}
+
+std::unique_ptr<GamePrakLogic> PrakPlugin::_newLogic(const QString& variant) const {
+  return std::make_unique<GamePrakLogic>(prakVariantOf(variant).levelIndex);
+}
+
+void PrakPlugin::_gameTaken() {
+  _cameraX = 0;
   _refreshView();
 }
 

@@ -90,24 +90,20 @@ void RiruziruPlugin::_refreshBest() {
   _chooser->setBestDistance(best ? int(best->score) : 0);
 }
 
-void RiruziruPlugin::create(const QString& variant) {
-  const RiruziruVariant& rules = variantOf(variant);
-  _variant = variant;
-  _logic = std::make_unique<GameRiruziruLogic>(_vehicleId, rules.fuelMultiplier, rules.gravity);
-  _refreshView();
-}
-
-void RiruziruPlugin::restore(const ArcadeSavedGame& saved) {
-  _takeSaved(saved);
-  _vehicleId = _logic->vehicleId();
-  if (_chooser) _chooser->setSelection(_variant, _vehicleId);
-  _refreshView();
-}
-
 void RiruziruPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
   _refreshView();
+}
+
+std::unique_ptr<GameRiruziruLogic> RiruziruPlugin::_newLogic(const QString& variant) const {
+  const RiruziruVariant& rules = variantOf(variant);
+  return std::make_unique<GameRiruziruLogic>(_vehicleId, rules.fuelMultiplier, rules.gravity);
+}
+
+void RiruziruPlugin::_savedTaken() {
+  _vehicleId = _logic->vehicleId();
+  if (_chooser) _chooser->setSelection(_variant, _vehicleId);
 }
 
 void RiruziruPlugin::_refreshView() {

@@ -75,22 +75,6 @@ QWidget* VedaVozedaPlugin::view() {
 
 void VedaVozedaPlugin::phaseChanged(ArcadePhase phase) { _running = phase == ArcadePhase::playing; }
 
-void VedaVozedaPlugin::create(const QString& variant) {
-  _closePad();
-  _variant = variant;
-  _logic = std::make_unique<GameVedaVozedaLogic>(vv_plugin::configOf(variant));
-  _refreshView();
-}
-
-void VedaVozedaPlugin::restore(const ArcadeSavedGame& saved) {
-  // A text that cannot be read throws before anything here changes.
-  std::unique_ptr<GameVedaVozedaLogic> logic = GameVedaVozedaLogic::fromJson(saved.stateJson);
-  _closePad();
-  _logic = std::move(logic);
-  _variant = saved.variant;
-  _refreshView();
-}
-
 void VedaVozedaPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
@@ -131,6 +115,16 @@ void VedaVozedaPlugin::openDrawingPad() {
 
 void VedaVozedaPlugin::_closePad() {
   if (_view) _view->setPad(nullptr);
+}
+
+std::unique_ptr<GameVedaVozedaLogic> VedaVozedaPlugin::_newLogic(const QString& variant) const {
+  return std::make_unique<GameVedaVozedaLogic>(vv_plugin::configOf(variant));
+}
+
+void VedaVozedaPlugin::_gameTaken() {
+  // A pad left open belongs to the game that was shown.
+  _closePad();
+  _refreshView();
 }
 
 void VedaVozedaPlugin::_refreshView() {
