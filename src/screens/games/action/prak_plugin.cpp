@@ -4,6 +4,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/games/action/prak_painter.h"
+#include "screens/games/result_metadata.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ const PrakVariant& prakVariantOf(const QString& id) {
 
 // A whole number of the result's metadata; 0 when missing or not a number.
 qint64 prakMetadataCount(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number()) return 0;
-  if (it->is_number_integer()) return it->get<qint64>();
-  return std::llround(it->get<double>());
+  return stored_result::rounded(metadata, key).value_or(0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game_logic/arcade/picture_board/picture_board.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/arcade_game_plugin.h"
+#include "screens/games/result_metadata.h"
 
 template <typename Logic>
 class PicturePuzzlePlugin : public ArcadeGamePlugin {
@@ -133,9 +134,7 @@ class PicturePuzzlePlugin : public ArcadeGamePlugin {
   virtual QString _countWord() const = 0;
 
   QString _storedCount(const Json& metadata) const {
-    const auto it = metadata.find(_countKey());
-    if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-    return QString::number(it->template get<qint64>());
+    return stored_result::integerOrDash(metadata, _countKey());
   }
 
   std::optional<Logic> _game;
