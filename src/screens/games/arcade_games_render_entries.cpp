@@ -1,5 +1,7 @@
 #include "screens/games/arcade_games_render_entries.h"
 
+#include <utility>
+
 #include "screens/games/action/action_games.h"
 #include "screens/games/action/action_render_entries.h"
 #include "screens/games/arcade_games.h"
@@ -23,4 +25,22 @@ QList<RenderEntry> builtInArcadeGameRenderEntries() {
   entries << logicGameRenderEntries();
   entries << actionGameRenderEntries();
   return entries;
+}
+
+RenderEntry gameRenderEntry(QString name, QString location, std::function<bool(QWidget*)> open,
+                            RenderCoverage coverage, int settleMs) {
+  return RenderEntry{std::move(name),
+                     std::move(location),
+                     RenderAccount::leader,
+                     {},
+                     [open = std::move(open), settleMs](QWidget* page) {
+                       render_steps::wait(settleMs);
+                       return open(page);
+                     },
+                     coverage};
+}
+
+bool renderWaitFor(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 5000 && !done(); waited += 50) render_steps::wait(50);
+  return done();
 }

@@ -56,7 +56,7 @@ TEST(SlidePuzzleLogic, NeighboursAreAboveBelowLeftRightInThatOrder) {
 TEST(SlidePuzzleLogic, AThousandScramblesNeverStepBackAndCanAllBeSolved) {
   for (SlidePuzzleVariant variant :
        {SlidePuzzleVariant::easy, SlidePuzzleVariant::medium, SlidePuzzleVariant::hard}) {
-    const int n = slidePuzzleGridSize(variant);
+    const int n = pictureBoardGridSize(variant);
     for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
       GameRandom pathRandom(seed), gameRandom(seed);
       const QList<int> path = GameSlidePuzzleLogic::scrambleGapPath(n, pathRandom);
@@ -133,7 +133,7 @@ TEST(SlidePuzzleLogic, TheScoreNeverGoesBelowZero) {
   const Case cases[] = {{"easy", 0, 0, 900},   {"medium", 0, 0, 1600}, {"hard", 0, 0, 2500},
                         {"easy", 40, 60, 760}, {"easy", 400, 200, 0},  {"hard", 10, 480, 2000}};
   for (const Case& c : cases) {
-    const int n = slidePuzzleGridSize(*slidePuzzleVariantOf(QString::fromLatin1(c.variant)));
+    const int n = pictureBoardGridSize(*pictureBoardVariantOf(QString::fromLatin1(c.variant)));
     QStringList numbers;
     for (int i = 0; i < n * n; ++i) numbers << QString::number(i);
     const QString tiles = numbers.join(u',');

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -15,13 +16,11 @@ const BingoVariantInfo kBingoVariants[] = {
 }  // namespace
 
 const BingoVariantInfo& bingoVariantInfo(BingoVariant variant) {
-  return kBingoVariants[int(variant)];
+  return arcade_variants::rowOf(kBingoVariants, variant);
 }
 
 std::optional<BingoVariant> bingoVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kBingoVariants[i].id)) return BingoVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<BingoVariant>(kBingoVariants, id);
 }
 
 GameBingoLogic GameBingoLogic::create(BingoVariant variant, const QStringList& files) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ const FallingPairsVariantInfo kFallingPairsVariants[] = {
 }  // namespace
 
 const FallingPairsVariantInfo& fallingPairsVariantInfo(FallingPairsVariant variant) {
-  return kFallingPairsVariants[int(variant)];
+  return arcade_variants::rowOf(kFallingPairsVariants, variant);
 }
 
 std::optional<FallingPairsVariant> fallingPairsVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kFallingPairsVariants[i].id)) return FallingPairsVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<FallingPairsVariant>(kFallingPairsVariants, id);
 }
 
 GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVariant variant)

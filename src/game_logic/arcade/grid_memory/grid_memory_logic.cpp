@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ const GridMemoryVariantInfo kVariants[] = {
 }  // namespace
 
 const GridMemoryVariantInfo& gridMemoryVariantInfo(GridMemoryVariant variant) {
-  return kVariants[int(variant)];
+  return arcade_variants::rowOf(kVariants, variant);
 }
 
 std::optional<GridMemoryVariant> gridMemoryVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kVariants[i].id)) return GridMemoryVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<GridMemoryVariant>(kVariants, id);
 }
 
 GameGridMemoryLogic::GameGridMemoryLogic(GridMemoryVariant variant)

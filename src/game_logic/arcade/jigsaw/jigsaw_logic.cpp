@@ -9,40 +9,10 @@
 #include "game_logic/arcade/arcade_state_json.h"
 #include "game_logic/arcade/game_random.h"
 
-QString jigsawVariantId(JigsawVariant variant) {
-  switch (variant) {
-    case JigsawVariant::easy:
-      return QStringLiteral("easy");
-    case JigsawVariant::medium:
-      return QStringLiteral("medium");
-    case JigsawVariant::hard:
-      return QStringLiteral("hard");
-  }
-  return QStringLiteral("easy");
-}
-
-std::optional<JigsawVariant> jigsawVariantOf(const QString& id) {
-  for (JigsawVariant variant : {JigsawVariant::easy, JigsawVariant::medium, JigsawVariant::hard})
-    if (jigsawVariantId(variant) == id) return variant;
-  return std::nullopt;
-}
-
-int jigsawGridSize(JigsawVariant variant) {
-  switch (variant) {
-    case JigsawVariant::easy:
-      return 3;
-    case JigsawVariant::medium:
-      return 4;
-    case JigsawVariant::hard:
-      return 5;
-  }
-  return 3;
-}
-
 GameJigsawLogic::GameJigsawLogic(JigsawVariant variant, QString imageFile, qint64 seed,
                                  QList<bool> placed, QList<int> trayOrder, int wrongDrops)
     : _variant(variant),
-      _n(jigsawGridSize(variant)),
+      _n(pictureBoardGridSize(variant)),
       _imageFile(std::move(imageFile)),
       _seed(seed),
       _placed(std::move(placed)),
@@ -57,7 +27,7 @@ GameJigsawLogic GameJigsawLogic::create(JigsawVariant variant, const QString& im
 
 GameJigsawLogic GameJigsawLogic::create(JigsawVariant variant, const QString& imageFile,
                                         GameRandom& random) {
-  const int n = jigsawGridSize(variant);
+  const int n = pictureBoardGridSize(variant);
   QList<int> tray;
   for (int i = 0; i < n * n; ++i) tray << i;
   random.shuffle(tray);
@@ -171,18 +141,15 @@ QString GameJigsawLogic::toJson() const {
   return QStringLiteral(
              "{\"variant\":%1,\"imageFile\":%2,\"seed\":%3,\"placed\":%4,\"trayOrder\":%5,"
              "\"wrongDrops\":%6}")
-      .arg(arcade_json::quoted(jigsawVariantId(_variant)), arcade_json::quoted(_imageFile),
+      .arg(arcade_json::quoted(pictureBoardVariantId(_variant)), arcade_json::quoted(_imageFile),
            QString::number(_seed), arcade_json::list(_placed), arcade_json::list(_trayOrder),
            QString::number(_wrongDrops));
 }
 
 GameJigsawLogic GameJigsawLogic::fromJson(const QString& text) {
   const QJsonObject object = arcade_json::parseObject(text);
-  const JigsawVariant variant =
-      jigsawVariantOf(arcade_json::readString(object, QStringLiteral("variant")))
-          .value_or(JigsawVariant::easy);
-  const int n = jigsawGridSize(variant);
-  const QString imageFile = arcade_json::readString(object, QStringLiteral("imageFile"));
+  const PictureBoardHead head = readPictureBoardHead(object);
+  const int n = head.gridSize;
   const qint64 seed = arcade_json::readInt(object, QStringLiteral("seed"), 0, seedLimit - 1);
   const QList<bool> placed = arcade_json::readBoolList(object, QStringLiteral("placed"));
   if (placed.size() != n * n)
@@ -204,5 +171,5 @@ GameJigsawLogic GameJigsawLogic::fromJson(const QString& text) {
   // never be dragged again and the game could never end.
   for (int piece = 0; piece < n * n; ++piece)
     if (!placed[piece] && !seen[piece]) tray << piece;
-  return GameJigsawLogic(variant, imageFile, seed, placed, std::move(tray), wrongDrops);
+  return GameJigsawLogic(head.variant, head.imageFile, seed, placed, std::move(tray), wrongDrops);
 }

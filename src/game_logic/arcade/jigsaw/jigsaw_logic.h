@@ -14,14 +14,11 @@
 #include <QString>
 #include <optional>
 
+#include "game_logic/arcade/picture_board/picture_board.h"
+
 class GameRandom;
 
-enum class JigsawVariant { easy, medium, hard };
-
-QString jigsawVariantId(JigsawVariant variant);
-// The variant of an id; none for an unknown one.
-std::optional<JigsawVariant> jigsawVariantOf(const QString& id);
-int jigsawGridSize(JigsawVariant variant);
+using JigsawVariant = PictureBoardVariant;
 
 // One stretch of an outline: a line to `end`, or a cubic curve to `end` through the two controls.
 struct JigsawSegment {

@@ -4,6 +4,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/picture_quiz_round.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -16,32 +17,26 @@ const MosaicVariantInfo kMosaicVariants[] = {
 }  // namespace
 
 const MosaicVariantInfo& mosaicVariantInfo(MosaicVariant variant) {
-  return kMosaicVariants[int(variant)];
+  return arcade_variants::rowOf(kMosaicVariants, variant);
 }
 
 std::optional<MosaicVariant> mosaicVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kMosaicVariants[i].id)) return MosaicVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<MosaicVariant>(kMosaicVariants, id);
 }
 
 GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant)
     : GameMosaicLogic(std::move(files), variant, GameRandom::forClass(u"mosaic")) {}
 
 GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant, GameRandom& random)
-    : _random(&random), _variant(variant), _files(std::move(files)) {
-  _generateRound();
+    : PictureQuizRounds(std::move(files), random), _variant(variant) {
+  _dealRound();
 }
 
-void GameMosaicLogic::_generateRound() {
-  PictureQuizRound round = dealPictureQuizRound(_files, kOptions, *_random);
-  _correctFile = std::move(round.correct);
-  _options = std::move(round.options);
+void GameMosaicLogic::_roundDealt() {
   _revealOrder.clear();
   for (int i = 0; i < totalTiles(); ++i) _revealOrder << i;
   _random->shuffle(_revealOrder);
   _revealedCount = 0;
-  _answered = false;
 }
 
 QSet<int> GameMosaicLogic::revealedIndices() const {
@@ -56,25 +51,6 @@ int GameMosaicLogic::pointsNow() const {
 }
 
 void GameMosaicLogic::revealNext() {
-  if (_answered || _over || allRevealed()) return;
+  if (answered() || isOver() || allRevealed()) return;
   ++_revealedCount;
-}
-
-bool GameMosaicLogic::guess(const QString& file) {
-  if (_answered || _over) return false;
-  _answered = true;
-  const bool right = file == _correctFile;
-  if (right) _score += pointsNow();
-  return right;
-}
-
-bool GameMosaicLogic::advance() {
-  if (!_answered || _over) return _over;
-  if (_round + 1 < kRounds) {
-    ++_round;
-    _generateRound();
-    return false;
-  }
-  _over = true;
-  return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ const char* const kOddOneOutIds[] = {"easy", "medium", "hard"};
 const char* oddOneOutVariantId(OddOneOutVariant variant) { return kOddOneOutIds[int(variant)]; }
 
 std::optional<OddOneOutVariant> oddOneOutVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kOddOneOutIds[i])) return OddOneOutVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<OddOneOutVariant>(kOddOneOutIds, id);
 }
 
 GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant variant)

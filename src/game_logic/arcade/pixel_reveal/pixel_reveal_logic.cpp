@@ -4,6 +4,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/picture_quiz_round.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ const PixelRevealVariantInfo kPixelRevealVariants[] = {
 }  // namespace
 
 const PixelRevealVariantInfo& pixelRevealVariantInfo(PixelRevealVariant variant) {
-  return kPixelRevealVariants[int(variant)];
+  return arcade_variants::rowOf(kPixelRevealVariants, variant);
 }
 
 std::optional<PixelRevealVariant> pixelRevealVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kPixelRevealVariants[i].id)) return PixelRevealVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<PixelRevealVariant>(kPixelRevealVariants, id);
 }
 
 GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant variant)
@@ -30,17 +29,8 @@ GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant
 
 GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant variant,
                                            GameRandom& random)
-    : _random(&random), _variant(variant), _files(std::move(files)) {
-  _generateRound();
-}
-
-void GamePixelRevealLogic::_generateRound() {
-  PictureQuizRound round = dealPictureQuizRound(_files, kOptions, *_random);
-  _correctFile = std::move(round.correct);
-  _options = std::move(round.options);
-  _phase = 0;
-  _answered = false;
-  _lastCorrect = false;
+    : PictureQuizRounds(std::move(files), random), _variant(variant) {
+  _dealRound();
 }
 
 double GamePixelRevealLogic::blurOf(PixelRevealVariant variant, int phase) {
@@ -53,26 +43,10 @@ double GamePixelRevealLogic::currentBlur() const { return blurOf(_variant, _phas
 int GamePixelRevealLogic::pointsFor(int phase) { return std::max(100, 800 - 100 * phase); }
 
 void GamePixelRevealLogic::nextPhase() {
-  if (_answered || _over || isLastPhase()) return;
+  if (answered() || isOver() || isLastPhase()) return;
   ++_phase;
 }
 
-bool GamePixelRevealLogic::guess(const QString& file) {
-  if (_answered || _over) return false;
-  _answered = true;
-  _lastCorrect = file == _correctFile;
-  if (_lastCorrect) _score += pointsNow();
-  return _lastCorrect;
-}
-
-bool GamePixelRevealLogic::advance() {
-  if (!_answered || _over) return _over;
-  if (_lastCorrect) _totalScore += pointsNow();
-  if (_round + 1 < kRounds) {
-    ++_round;
-    _generateRound();
-    return false;
-  }
-  _over = true;
-  return true;
+void GamePixelRevealLogic::_roundLeft() {
+  if (lastCorrect()) _totalScore += pointsNow();
 }

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-class GameRandom;
+#include "game_logic/arcade/picture_quiz_round.h"
 
 enum class PixelRevealVariant { easy, medium, hard };
 
@@ -22,12 +22,9 @@ struct PixelRevealVariantInfo {
 const PixelRevealVariantInfo& pixelRevealVariantInfo(PixelRevealVariant variant);
 std::optional<PixelRevealVariant> pixelRevealVariantOf(const QString& id);
 
-class GamePixelRevealLogic {
+class GamePixelRevealLogic : public PictureQuizRounds<GamePixelRevealLogic> {
  public:
-  static constexpr int kRounds = 5;
-  static constexpr int kOptions = 4;
   static constexpr int kLastPhase = 7;
-  static constexpr int kMinimumPictures = 4;
 
   // A new game over `files` (at least four) with its first round dealt, from the class's
   // generator unless one is given (`random` lives as long as the game).
@@ -35,15 +32,8 @@ class GamePixelRevealLogic {
   GamePixelRevealLogic(QStringList files, PixelRevealVariant variant, GameRandom& random);
 
   PixelRevealVariant variant() const { return _variant; }
-  int round() const { return _round; }
   int phase() const { return _phase; }
-  bool answered() const { return _answered; }
-  bool lastCorrect() const { return _lastCorrect; }
-  bool isOver() const { return _over; }
-  const QString& correctFile() const { return _correctFile; }
-  const QStringList& options() const { return _options; }
-  // The points of the picks so far, and the total of the rounds moved on from (the result).
-  int score() const { return _score; }
+  // The total of the rounds moved on from (the result), beside the picks' `score`.
   int totalScore() const { return _totalScore; }
   // The blur of the current phase: base × (7 − phase) ÷ 7.
   double currentBlur() const;
@@ -55,24 +45,13 @@ class GamePixelRevealLogic {
 
   // One step sharper; nothing once sharp or answered.
   void nextPhase();
-  // The pick of the round: true when it is the picture. A second pick changes nothing (false).
-  bool guess(const QString& file);
-  // After an answered round: its points join the total, then the next round, or, after the last,
-  // the end of the game (true).
-  bool advance();
+  // `advance` after an answered round first adds its points to the total.
 
  private:
-  void _generateRound();
-  GameRandom* _random;
+  friend class PictureQuizRounds<GamePixelRevealLogic>;
+  void _roundDealt() { _phase = 0; }
+  void _roundLeft();
   PixelRevealVariant _variant;
-  QStringList _files;
-  int _round = 0;
   int _phase = 0;
-  int _score = 0;
   int _totalScore = 0;
-  bool _answered = false;
-  bool _lastCorrect = false;
-  bool _over = false;
-  QString _correctFile;
-  QStringList _options;
 };

@@ -4,6 +4,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/picture_quiz_round.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ const ShadowMatchVariantInfo kShadowMatchVariants[] = {
 }  // namespace
 
 const ShadowMatchVariantInfo& shadowMatchVariantInfo(ShadowMatchVariant variant) {
-  return kShadowMatchVariants[int(variant)];
+  return arcade_variants::rowOf(kShadowMatchVariants, variant);
 }
 
 std::optional<ShadowMatchVariant> shadowMatchVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kShadowMatchVariants[i].id)) return ShadowMatchVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<ShadowMatchVariant>(kShadowMatchVariants, id);
 }
 
 GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant)

@@ -32,41 +32,10 @@ bool slideBoardIsSolvable(const QList<int>& tiles, int n) {
 
 }  // namespace
 
-QString slidePuzzleVariantId(SlidePuzzleVariant variant) {
-  switch (variant) {
-    case SlidePuzzleVariant::easy:
-      return QStringLiteral("easy");
-    case SlidePuzzleVariant::medium:
-      return QStringLiteral("medium");
-    case SlidePuzzleVariant::hard:
-      return QStringLiteral("hard");
-  }
-  return QStringLiteral("easy");
-}
-
-std::optional<SlidePuzzleVariant> slidePuzzleVariantOf(const QString& id) {
-  for (SlidePuzzleVariant variant :
-       {SlidePuzzleVariant::easy, SlidePuzzleVariant::medium, SlidePuzzleVariant::hard})
-    if (slidePuzzleVariantId(variant) == id) return variant;
-  return std::nullopt;
-}
-
-int slidePuzzleGridSize(SlidePuzzleVariant variant) {
-  switch (variant) {
-    case SlidePuzzleVariant::easy:
-      return 3;
-    case SlidePuzzleVariant::medium:
-      return 4;
-    case SlidePuzzleVariant::hard:
-      return 5;
-  }
-  return 3;
-}
-
 GameSlidePuzzleLogic::GameSlidePuzzleLogic(SlidePuzzleVariant variant, QString imageFile,
                                            QList<int> tiles, int moves)
     : _variant(variant),
-      _n(slidePuzzleGridSize(variant)),
+      _n(pictureBoardGridSize(variant)),
       _imageFile(std::move(imageFile)),
       _tiles(std::move(tiles)),
       _moves(moves) {}
@@ -102,7 +71,7 @@ GameSlidePuzzleLogic GameSlidePuzzleLogic::create(SlidePuzzleVariant variant,
 
 GameSlidePuzzleLogic GameSlidePuzzleLogic::create(SlidePuzzleVariant variant,
                                                   const QString& imageFile, GameRandom& random) {
-  const int n = slidePuzzleGridSize(variant);
+  const int n = pictureBoardGridSize(variant);
   QList<int> tiles;
   for (int i = 0; i < n * n; ++i) tiles << i;
   // Each step of the gap swaps it with the tile it moves onto, so the board stays reachable.
@@ -135,17 +104,14 @@ qint64 GameSlidePuzzleLogic::computeScore(qint64 elapsedSeconds) const {
 
 QString GameSlidePuzzleLogic::toJson() const {
   return QStringLiteral("{\"variant\":%1,\"imageFile\":%2,\"tiles\":%3,\"moves\":%4}")
-      .arg(arcade_json::quoted(slidePuzzleVariantId(_variant)), arcade_json::quoted(_imageFile),
+      .arg(arcade_json::quoted(pictureBoardVariantId(_variant)), arcade_json::quoted(_imageFile),
            arcade_json::list(_tiles), QString::number(_moves));
 }
 
 GameSlidePuzzleLogic GameSlidePuzzleLogic::fromJson(const QString& text) {
   const QJsonObject object = arcade_json::parseObject(text);
-  const SlidePuzzleVariant variant =
-      slidePuzzleVariantOf(arcade_json::readString(object, QStringLiteral("variant")))
-          .value_or(SlidePuzzleVariant::easy);
-  const int n = slidePuzzleGridSize(variant);
-  const QString imageFile = arcade_json::readString(object, QStringLiteral("imageFile"));
+  const PictureBoardHead head = readPictureBoardHead(object);
+  const int n = head.gridSize;
   const QList<int> tiles = arcade_json::readIntList(object, QStringLiteral("tiles"), 0, n * n - 1);
   // In range and n² long: a permutation exactly when no number repeats.
   if (tiles.size() != n * n)
@@ -160,5 +126,5 @@ GameSlidePuzzleLogic GameSlidePuzzleLogic::fromJson(const QString& text) {
     arcade_json::fail(QStringLiteral("\"tiles\" is a board that no slides can solve"));
   const int moves = int(
       arcade_json::readInt(object, QStringLiteral("moves"), 0, std::numeric_limits<int>::max()));
-  return GameSlidePuzzleLogic(variant, imageFile, tiles, moves);
+  return GameSlidePuzzleLogic(head.variant, head.imageFile, tiles, moves);
 }

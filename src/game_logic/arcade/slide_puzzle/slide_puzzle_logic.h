@@ -10,14 +10,11 @@
 #include <QString>
 #include <optional>
 
+#include "game_logic/arcade/picture_board/picture_board.h"
+
 class GameRandom;
 
-enum class SlidePuzzleVariant { easy, medium, hard };
-
-QString slidePuzzleVariantId(SlidePuzzleVariant variant);
-// The variant of an id; none for an unknown one.
-std::optional<SlidePuzzleVariant> slidePuzzleVariantOf(const QString& id);
-int slidePuzzleGridSize(SlidePuzzleVariant variant);
+using SlidePuzzleVariant = PictureBoardVariant;
 
 class GameSlidePuzzleLogic {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -15,13 +16,11 @@ const SpotItVariantInfo kSpotItVariants[] = {
 }  // namespace
 
 const SpotItVariantInfo& spotItVariantInfo(SpotItVariant variant) {
-  return kSpotItVariants[int(variant)];
+  return arcade_variants::rowOf(kSpotItVariants, variant);
 }
 
 std::optional<SpotItVariant> spotItVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kSpotItVariants[i].id)) return SpotItVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<SpotItVariant>(kSpotItVariants, id);
 }
 
 GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant)

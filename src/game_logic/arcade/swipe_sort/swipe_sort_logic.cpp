@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -25,13 +26,11 @@ const SwipeSortCategory kSwipeSortCategories[] = {
 }  // namespace
 
 const SwipeSortVariantInfo& swipeSortVariantInfo(SwipeSortVariant variant) {
-  return kSwipeSortVariants[int(variant)];
+  return arcade_variants::rowOf(kSwipeSortVariants, variant);
 }
 
 std::optional<SwipeSortVariant> swipeSortVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kSwipeSortVariants[i].id)) return SwipeSortVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<SwipeSortVariant>(kSwipeSortVariants, id);
 }
 
 QStringList GameSwipeSortLogic::categoryKeys() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/variant_table.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ const VanishedVariantInfo kVanishedVariants[] = {
 }  // namespace
 
 const VanishedVariantInfo& vanishedVariantInfo(VanishedVariant variant) {
-  return kVanishedVariants[int(variant)];
+  return arcade_variants::rowOf(kVanishedVariants, variant);
 }
 
 std::optional<VanishedVariant> vanishedVariantOf(const QString& id) {
-  for (int i = 0; i < 3; ++i)
-    if (id == QLatin1String(kVanishedVariants[i].id)) return VanishedVariant(i);
-  return std::nullopt;
+  return arcade_variants::variantOf<VanishedVariant>(kVanishedVariants, id);
 }
 
 GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant)

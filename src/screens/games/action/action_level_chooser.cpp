@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "screens/games/result_metadata.h"
+#include "widgets/arcade/arcade_views.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 
@@ -120,4 +122,40 @@ QLabel* addActionDistanceChip(const QString& chipName, const QString& labelName,
   label->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
   row->addWidget(label);
   return label;
+}
+
+QPushButton* addActionStartBox(const QString& text, const QString& objectName, QWidget* parent) {
+  auto* box = new QPushButton(text, parent);
+  box->setObjectName(objectName);
+  box->setProperty("overlay", true);
+  box->setProperty("keepsLanguage", true);
+  QFont font = Theme::font(TextStyle::TitleLarge);
+  font.setBold(true);
+  box->setFont(font);
+  box->setStyleSheet(
+      QStringLiteral("QPushButton#%1 { background: rgba(0, 0, 0, 150); color: white; "
+                     "border: none; border-radius: 16px; padding: 18px 28px; }")
+          .arg(objectName));
+  return box;
+}
+
+QString actionDriveStatusLine(const QString& variantLabel, int metres, qint64 elapsedSeconds) {
+  return QStringLiteral("%1  |  🛣 %2 m  |  %3")
+      .arg(variantLabel)
+      .arg(metres)
+      .arg(formatArcadeDuration(elapsedSeconds));
+}
+
+QString actionMetadataText(const Json& metadata, const char* key) {
+  if (const std::optional<QString> text = stored_result::text(metadata, key)) return *text;
+  const std::optional<qint64> whole = stored_result::rounded(metadata, key);
+  return whole ? QString::number(*whole) : QString();
+}
+
+QString actionDriveLeaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                       const QString& variantLabel) {
+  QString distance = actionMetadataText(entry.metadata, "distance");
+  if (distance.isEmpty()) distance = QStringLiteral("—");
+  return QStringLiteral("%1 • 🛣 %2 m • %3")
+      .arg(variantLabel, distance, formatArcadeDuration(entry.playTimeSeconds));
 }

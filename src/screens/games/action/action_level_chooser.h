@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "models/arcade/arcade_records.h"
+#include "utils/json.h"
 #include "widgets/common/theme.h"
 
 class QLabel;
@@ -68,3 +70,15 @@ class ActionLevelChooser : public QWidget {
 // The white ruler and distance label on a dark translucent plate, laid over a driving scene so
 // they read on sky and ground. Returns the label; the chip is its parent widget.
 QLabel* addActionDistanceChip(const QString& chipName, const QString& labelName, QWidget* parent);
+// A value a drive stored with its result, in digits (a fraction rounded) or as its text; empty
+// without one.
+QString actionMetadataText(const Json& metadata, const char* key);
+// A drive's leaderboard row under the name: "<variant> • 🛣 <metres> m • <time>".
+QString actionDriveLeaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
+                                       const QString& variantLabel);
+// The status line of a drive: "<variant>  |  🛣 <metres> m  |  <time>".
+QString actionDriveStatusLine(const QString& variantLabel, int metres, qint64 elapsedSeconds);
+
+// The dark rounded box over a scene that starts a run ("Klepni pro start"), in the game's own
+// wording kept in either language; the game connects its press or its click.
+QPushButton* addActionStartBox(const QString& text, const QString& objectName, QWidget* parent);

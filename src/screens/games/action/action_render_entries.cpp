@@ -18,6 +18,7 @@
 #include "screens/games/action/veda_vozeda_plugin.h"
 #include "screens/games/action/veda_vozeda_render_entries.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "utils/clock.h"
 
 namespace {
@@ -54,34 +55,19 @@ bool openSeededSnake(QWidget* top, bool crashed) {
 }
 
 QList<RenderEntry> snakeRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-snake"),
-                      QStringLiteral("/home/games/snake"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededSnake(page, false);
-                      }},
-          RenderEntry{QStringLiteral("games-snake-choice"),
-                      QStringLiteral("/home/games/snake"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        SnakePlugin* snake = snakeOn(page);
-                        if (snake) emit snake->variantRequested(QStringLiteral("fast"));
-                        return snake != nullptr;
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-snake-crash"),
-                      QStringLiteral("/home/games/snake"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededSnake(page, true);
-                      },
-                      RenderCoverage::sheet}};
+  return {gameRenderEntry(QStringLiteral("games-snake"), QStringLiteral("/home/games/snake"),
+                          [](QWidget* page) { return openSeededSnake(page, false); }),
+          gameRenderEntry(
+              QStringLiteral("games-snake-choice"), QStringLiteral("/home/games/snake"),
+              [](QWidget* page) {
+                SnakePlugin* snake = snakeOn(page);
+                if (snake) emit snake->variantRequested(QStringLiteral("fast"));
+                return snake != nullptr;
+              },
+              RenderCoverage::sheet),
+          gameRenderEntry(
+              QStringLiteral("games-snake-crash"), QStringLiteral("/home/games/snake"),
+              [](QWidget* page) { return openSeededSnake(page, true); }, RenderCoverage::sheet)};
 }
 
 // A ride resumed at 238 m on "normal" with a third of a tank, settled on its wheels, or a new game
@@ -123,32 +109,15 @@ bool openRiruziruResult(QWidget* top) {
 }
 
 QList<RenderEntry> riruziruRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-riruziru-ride"),
-                      QStringLiteral("/home/games/riruziru"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openRiruziruRide(page, false);
-                      }},
-          RenderEntry{QStringLiteral("games-riruziru-start"),
-                      QStringLiteral("/home/games/riruziru"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openRiruziruRide(page, true);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-riruziru-result"),
-                      QStringLiteral("/home/games/riruziru"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openRiruziruResult(page);
-                      },
-                      RenderCoverage::sheet}};
+  return {
+      gameRenderEntry(QStringLiteral("games-riruziru-ride"), QStringLiteral("/home/games/riruziru"),
+                      [](QWidget* page) { return openRiruziruRide(page, false); }),
+      gameRenderEntry(
+          QStringLiteral("games-riruziru-start"), QStringLiteral("/home/games/riruziru"),
+          [](QWidget* page) { return openRiruziruRide(page, true); }, RenderCoverage::sheet),
+      gameRenderEntry(
+          QStringLiteral("games-riruziru-result"), QStringLiteral("/home/games/riruziru"),
+          [](QWidget* page) { return openRiruziruResult(page); }, RenderCoverage::sheet)};
 }
 
 }  // namespace

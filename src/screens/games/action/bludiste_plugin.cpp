@@ -120,18 +120,6 @@ void BludistePlugin::_onTilt(double x, double y) {
   _logic->tiltY = std::clamp(y * kStandardGravity / kFullTilt, -1.0, 1.0);
 }
 
-void BludistePlugin::create(const QString& variant) {
-  _variant = variant;
-  _logic = std::make_unique<GameBludisteLogic>(levelIndexOf(variant));
-  _refreshView();
-}
-
-void BludistePlugin::restore(const ArcadeSavedGame& saved) {
-  _takeSaved(saved);
-  if (_chooser) _chooser->setSelection(_variant);
-  _refreshView();
-}
-
 void BludistePlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
@@ -142,6 +130,10 @@ void BludistePlugin::_start() {
   if (!_logic || !_playing) return;
   _logic->start();
   _refreshView();
+}
+
+std::unique_ptr<GameBludisteLogic> BludistePlugin::_newLogic(const QString& variant) const {
+  return std::make_unique<GameBludisteLogic>(levelIndexOf(variant));
 }
 
 void BludistePlugin::_refreshView() {

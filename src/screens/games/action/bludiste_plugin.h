@@ -39,8 +39,6 @@ class BludistePlugin : public ChooserGamePlugin<GameBludisteLogic, BludisteChoos
   void phaseChanged(ArcadePhase phase) override;
   QCoro::Task<void> beforeResumeQuestion() override;
 
-  void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->won(); }
   qint64 currentScore() const override { return _logic ? _logic->score() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
@@ -64,7 +62,8 @@ class BludistePlugin : public ChooserGamePlugin<GameBludisteLogic, BludisteChoos
   void _stopAccelerometer();
   void _onTilt(double x, double y);
   void _start();
-  void _refreshView();
+  std::unique_ptr<GameBludisteLogic> _newLogic(const QString& variant) const override;
+  void _refreshView() override;
 
   SensorFactory _sensors;
   bool _hasAccelerometer = false;

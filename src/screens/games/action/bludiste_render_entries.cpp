@@ -2,6 +2,7 @@
 
 #include "screens/games/action/bludiste_plugin.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "utils/clock.h"
 
 namespace {
@@ -51,39 +52,20 @@ bool openBludisteResult(QWidget* top) {
 }  // namespace
 
 QList<RenderEntry> bludisteRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-bludiste-roll"),
-                      QStringLiteral("/home/games/bludiste"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(kSettleMs);
-                        return openBludisteGame(page, false);
-                      }},
-          RenderEntry{QStringLiteral("games-bludiste-choice"),
-                      QStringLiteral("/home/games/bludiste"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(kSettleMs);
-                        return bludisteOn(page) != nullptr;
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-bludiste-start"),
-                      QStringLiteral("/home/games/bludiste"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(kSettleMs);
-                        return openBludisteGame(page, true);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-bludiste-result"),
-                      QStringLiteral("/home/games/bludiste"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(kSettleMs);
-                        return openBludisteResult(page);
-                      },
-                      RenderCoverage::sheet}};
+  return {gameRenderEntry(
+              QStringLiteral("games-bludiste-roll"), QStringLiteral("/home/games/bludiste"),
+              [](QWidget* page) { return openBludisteGame(page, false); }, RenderCoverage::full,
+              kSettleMs),
+          gameRenderEntry(
+              QStringLiteral("games-bludiste-choice"), QStringLiteral("/home/games/bludiste"),
+              [](QWidget* page) { return bludisteOn(page) != nullptr; }, RenderCoverage::sheet,
+              kSettleMs),
+          gameRenderEntry(
+              QStringLiteral("games-bludiste-start"), QStringLiteral("/home/games/bludiste"),
+              [](QWidget* page) { return openBludisteGame(page, true); }, RenderCoverage::sheet,
+              kSettleMs),
+          gameRenderEntry(
+              QStringLiteral("games-bludiste-result"), QStringLiteral("/home/games/bludiste"),
+              [](QWidget* page) { return openBludisteResult(page); }, RenderCoverage::sheet,
+              kSettleMs)};
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "game_logic/arcade/bludiste/bludiste_logic.h"
+#include "screens/games/action/action_level_chooser.h"
 #include "screens/games/action/bludiste_painter.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
@@ -102,16 +103,8 @@ BludisteGameView::BludisteGameView(std::function<const GameBludisteLogic*()> log
   setMinimumSize(240, 300);
   setFocusPolicy(Qt::NoFocus);
 
-  _startBox = new QPushButton(QStringLiteral("Klepni pro start"), this);
-  _startBox->setObjectName(QStringLiteral("bludisteStartBox"));
-  _startBox->setProperty("overlay", true);
-  _startBox->setProperty("keepsLanguage", true);
-  QFont boxFont = Theme::font(TextStyle::TitleLarge);
-  boxFont.setBold(true);
-  _startBox->setFont(boxFont);
-  _startBox->setStyleSheet(
-      QStringLiteral("QPushButton#bludisteStartBox { background: rgba(0, 0, 0, 150); color: white; "
-                     "border: none; border-radius: 16px; padding: 18px 28px; }"));
+  _startBox = addActionStartBox(QStringLiteral("Klepni pro start"),
+                                QStringLiteral("bludisteStartBox"), this);
   connect(_startBox, &QPushButton::clicked, this, [start = std::move(onStart)] {
     if (start) start();
   });

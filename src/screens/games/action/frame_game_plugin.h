@@ -5,8 +5,9 @@
 // the game tab is left, a game advanced by the page on every frame, a leaderboard that follows
 // the game started and not the pick, and a logic of the game's own that writes the saved state.
 //
-// A game gives its ids, texts, variants, views, moves and results, and where it lives otherwise;
-// a game with a chooser of its own before each game gives only the chooser's type.
+// A game gives its ids, texts, variants, views, moves and results, the logic of a new game, and
+// where it lives otherwise; a game with a chooser of its own before each game gives only the
+// chooser's type.
 
 #include <QPointer>
 #include <memory>
@@ -27,37 +28,31 @@ class FrameGamePlugin : public ArcadeGamePlugin {
   bool leaderboardFollowsPick() const override { return false; }
   bool advancesByFrames() const override { return true; }
   QString stateJson() const override { return _logic ? _logic->toJson() : QString(); }
+  // A new game of `variant`, or the saved one (a text that cannot be read throws before anything
+  // here changes); the view shows either at once.
+  void create(const QString& variant) override {
+    _variant = variant;
+    _logic = _newLogic(variant);
+    _gameTaken();
+  }
+  void restore(const ArcadeSavedGame& saved) override {
+    std::unique_ptr<Logic> logic = Logic::fromJson(saved.stateJson);
+    _logic = std::move(logic);
+    _variant = saved.variant;
+    _savedTaken();
+    _gameTaken();
+  }
 
   Logic* logic() const { return _logic.get(); }
   QString selectedVariant() const { return _variant; }
 
  protected:
-  // Takes the saved game; a text that cannot be read throws before anything here changes.
-  void _takeSaved(const ArcadeSavedGame& saved) {
-    std::unique_ptr<Logic> logic = Logic::fromJson(saved.stateJson);
-    _logic = std::move(logic);
-    _variant = saved.variant;
-  }
-
-  // The game's own chooser before a game, made once: it shows the variant and its pick becomes
-  // the page's; its start button starts the game.
-  template <typename Chooser>
-  Chooser* _chooserView(QPointer<Chooser>& chooser) {
-    if (chooser) return chooser;
-    chooser = new Chooser;
-    chooser->setSelection(_variant);
-    connect(chooser, &Chooser::variantChosen, this, [this](const QString& id) {
-      _variant = id;
-      emit variantRequested(id);
-    });
-    connect(chooser, &Chooser::startRequested, this, [this] { emit startRequested(); });
-    return chooser;
-  }
-  template <typename Chooser>
-  void _showVariant(const QPointer<Chooser>& chooser, const QString& id) {
-    _variant = id;
-    if (chooser) chooser->setSelection(id);
-  }
+  virtual std::unique_ptr<Logic> _newLogic(const QString& variant) const = 0;
+  // What a restored game sets beside its logic and variant (a chooser's pick).
+  virtual void _savedTaken() {}
+  // A game was made or restored.
+  virtual void _gameTaken() { _refreshView(); }
+  virtual void _refreshView() = 0;
 
   std::unique_ptr<Logic> _logic;
   QString _variant = QStringLiteral("normal");
@@ -68,8 +63,24 @@ class FrameGamePlugin : public ArcadeGamePlugin {
 template <typename Logic, typename Chooser>
 class ChooserGamePlugin : public FrameGamePlugin<Logic> {
  public:
-  QWidget* preGameView() override { return this->_chooserView(_chooser); }
-  void variantShown(const QString& id) override { this->_showVariant(_chooser, id); }
+  // The chooser is made once: it shows the variant and its pick becomes the page's; its start
+  // button starts the game.
+  QWidget* preGameView() override {
+    if (_chooser) return _chooser;
+    _chooser = new Chooser;
+    _chooser->setSelection(this->_variant);
+    QObject::connect(_chooser, &Chooser::variantChosen, this, [this](const QString& id) {
+      this->_variant = id;
+      emit this->variantRequested(id);
+    });
+    QObject::connect(_chooser, &Chooser::startRequested, this,
+                     [this] { emit this->startRequested(); });
+    return _chooser;
+  }
+  void variantShown(const QString& id) override {
+    this->_variant = id;
+    if (_chooser) _chooser->setSelection(id);
+  }
   bool keyDown(QKeyEvent* event) override {
     Q_UNUSED(event)
     return false;
@@ -78,5 +89,9 @@ class ChooserGamePlugin : public FrameGamePlugin<Logic> {
   Chooser* chooser() const { return _chooser; }
 
  protected:
+  void _savedTaken() override {
+    if (_chooser) _chooser->setSelection(this->_variant);
+  }
+
   QPointer<Chooser> _chooser;
 };

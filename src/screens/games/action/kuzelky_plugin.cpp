@@ -51,19 +51,6 @@ QWidget* KuzelkyPlugin::view() {
   return _tab;
 }
 
-void KuzelkyPlugin::create(const QString& variant) {
-  const KuzelkyVariant& rules = kuzelkyVariantOf(variant);
-  _variant = variant;
-  _logic = std::make_unique<GameKuzelkyLogic>(rules.ballRadius, rules.timingSpeed);
-  _refreshView();
-}
-
-void KuzelkyPlugin::restore(const ArcadeSavedGame& saved) {
-  _takeSaved(saved);
-  if (_chooser) _chooser->setSelection(_variant);
-  _refreshView();
-}
-
 void KuzelkyPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
@@ -80,6 +67,11 @@ void KuzelkyPlugin::_act(void (GameKuzelkyLogic::*action)()) {
   ((*_logic).*action)();
   _refreshView();
   emit changed();
+}
+
+std::unique_ptr<GameKuzelkyLogic> KuzelkyPlugin::_newLogic(const QString& variant) const {
+  const KuzelkyVariant& rules = kuzelkyVariantOf(variant);
+  return std::make_unique<GameKuzelkyLogic>(rules.ballRadius, rules.timingSpeed);
 }
 
 void KuzelkyPlugin::_refreshView() {

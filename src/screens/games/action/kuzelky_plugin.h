@@ -28,8 +28,6 @@ class KuzelkyPlugin : public ChooserGamePlugin<GameKuzelkyLogic, KuzelkyChooser>
   void advance(double seconds) override;
   void phaseChanged(ArcadePhase phase) override;
 
-  void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isGameOver(); }
   qint64 currentScore() const override { return _logic ? _logic->computeScore() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
@@ -49,7 +47,8 @@ class KuzelkyPlugin : public ChooserGamePlugin<GameKuzelkyLogic, KuzelkyChooser>
  private:
   // A press of one of the view's buttons: the game, the sheet and the status line shown again.
   void _act(void (GameKuzelkyLogic::*action)());
-  void _refreshView();
+  std::unique_ptr<GameKuzelkyLogic> _newLogic(const QString& variant) const override;
+  void _refreshView() override;
 
   // The buttons and the slider act only while the game is played: a game left on another tab
   // stays as it was saved.

@@ -4,6 +4,7 @@
 
 #include "screens/games/action/kuzelky_plugin.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "utils/clock.h"
 
 namespace {
@@ -70,35 +71,25 @@ bool openKuzelky(QWidget* top, KuzelkyScene scene) {
 }
 
 RenderEntry kuzelkyEntry(const char* name, KuzelkyScene scene, RenderCoverage coverage) {
-  return RenderEntry{QString::fromLatin1(name),
-                     QStringLiteral("/home/games/kuzelky"),
-                     RenderAccount::leader,
-                     {},
-                     [scene](QWidget* page) {
-                       render_steps::wait(300);
-                       return openKuzelky(page, scene);
-                     },
-                     coverage};
+  return gameRenderEntry(
+      QString::fromLatin1(name), QStringLiteral("/home/games/kuzelky"),
+      [scene](QWidget* page) { return openKuzelky(page, scene); }, coverage);
 }
 
 }  // namespace
 
 QList<RenderEntry> kuzelkyRenderEntries() {
   return {kuzelkyEntry("games-kuzelky-aim", KuzelkyScene::aiming, RenderCoverage::full),
-          RenderEntry{QStringLiteral("games-kuzelky-choice"),
-                      QStringLiteral("/home/games/kuzelky"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        auto* arcade = qobject_cast<ArcadeGamePage*>(page);
-                        auto* game =
-                            arcade ? qobject_cast<KuzelkyPlugin*>(arcade->plugin()) : nullptr;
-                        if (!game || !game->chooser()) return false;
-                        game->chooser()->variantButton(QStringLiteral("hard"))->click();
-                        return true;
-                      },
-                      RenderCoverage::sheet},
+          gameRenderEntry(
+              QStringLiteral("games-kuzelky-choice"), QStringLiteral("/home/games/kuzelky"),
+              [](QWidget* page) {
+                auto* arcade = qobject_cast<ArcadeGamePage*>(page);
+                auto* game = arcade ? qobject_cast<KuzelkyPlugin*>(arcade->plugin()) : nullptr;
+                if (!game || !game->chooser()) return false;
+                game->chooser()->variantButton(QStringLiteral("hard"))->click();
+                return true;
+              },
+              RenderCoverage::sheet),
           kuzelkyEntry("games-kuzelky-timing", KuzelkyScene::timing, RenderCoverage::sheet),
           kuzelkyEntry("games-kuzelky-result", KuzelkyScene::result, RenderCoverage::sheet),
           kuzelkyEntry("games-kuzelky-end", KuzelkyScene::finished, RenderCoverage::sheet)};

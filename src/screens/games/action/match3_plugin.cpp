@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/arcade_score_provider.h"
 #include "screens/games/action/match3_board_view.h"
+#include "screens/games/result_metadata.h"
 #include "widgets/arcade/arcade_views.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/snack_bar.h"
@@ -31,14 +32,8 @@ QString match3VariantLabel(const QString& id) {
   return id;
 }
 
-std::optional<qint64> match3MetadataInt(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number_integer()) return std::nullopt;
-  return it->get<qint64>();
-}
-
 QString match3MatchesText(const Json& metadata) {
-  const std::optional<qint64> matches = match3MetadataInt(metadata, "matches");
+  const std::optional<qint64> matches = stored_result::integer(metadata, "matches");
   return matches ? QString::number(*matches) : QStringLiteral("—");
 }
 
@@ -622,7 +617,8 @@ QString Match3Plugin::historyTitle(const ArcadeGameResult& result) const {
 QString Match3Plugin::historySubtitle(const ArcadeGameResult& result,
                                       const QString& variantLabel) const {
   QString stars;
-  if (const std::optional<qint64> n = match3MetadataInt(result.metadata, "stars"); n && *n >= 1) {
+  if (const std::optional<qint64> n = stored_result::integer(result.metadata, "stars");
+      n && *n >= 1) {
     const int filled = int(std::min<qint64>(*n, 3));
     stars = QString(filled, QChar(u'★')) + QString(3 - filled, QChar(u'☆')) + QStringLiteral("  ");
   }

@@ -3,6 +3,7 @@
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/action/match3_plugin.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "utils/clock.h"
 
 namespace {
@@ -77,30 +78,12 @@ bool openFinishedMatch3(QWidget* top) {
 }  // namespace
 
 QList<RenderEntry> match3RenderEntries() {
-  return {RenderEntry{QStringLiteral("games-match3-choice"),
-                      QStringLiteral("/home/games/match3"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return match3On(page) != nullptr;
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-match3"),
-                      QStringLiteral("/home/games/match3"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededMatch3(page);
-                      }},
-          RenderEntry{QStringLiteral("games-match3-result"),
-                      QStringLiteral("/home/games/match3"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openFinishedMatch3(page);
-                      },
-                      RenderCoverage::sheet}};
+  return {gameRenderEntry(
+              QStringLiteral("games-match3-choice"), QStringLiteral("/home/games/match3"),
+              [](QWidget* page) { return match3On(page) != nullptr; }, RenderCoverage::sheet),
+          gameRenderEntry(QStringLiteral("games-match3"), QStringLiteral("/home/games/match3"),
+                          [](QWidget* page) { return openSeededMatch3(page); }),
+          gameRenderEntry(
+              QStringLiteral("games-match3-result"), QStringLiteral("/home/games/match3"),
+              [](QWidget* page) { return openFinishedMatch3(page); }, RenderCoverage::sheet)};
 }

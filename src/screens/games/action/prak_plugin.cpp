@@ -4,6 +4,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/games/action/prak_painter.h"
+#include "screens/games/result_metadata.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ const PrakVariant& prakVariantOf(const QString& id) {
 
 // A whole number of the result's metadata; 0 when missing or not a number.
 qint64 prakMetadataCount(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number()) return 0;
-  if (it->is_number_integer()) return it->get<qint64>();
-  return std::llround(it->get<double>());
+  return stored_result::rounded(metadata, key).value_or(0);
 }
 
 }  // namespace
@@ -58,26 +56,21 @@ void PrakPlugin::phaseChanged(ArcadePhase phase) {
   if (phase == ArcadePhase::choosing) _cameraX = 0;
 }
 
-void PrakPlugin::create(const QString& variant) {
-  _variant = variant;
-  _logic = std::make_unique<GamePrakLogic>(prakVariantOf(variant).levelIndex);
-  _cameraX = 0;
-  _refreshView();
-}
-
-void PrakPlugin::restore(const ArcadeSavedGame& saved) {
-  _takeSaved(saved);
-  _cameraX = 0;
-  if (_chooser) _chooser->setSelection(_variant);
-  _refreshView();
-}
-
 void PrakPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
   // Once a frame, whatever its length: after a shot the target is 0 and the view glides back.
   const double target = _logic->cameraTargetX(kCameraViewMetres);
   _cameraX += (target - _cameraX) * kCameraEasing;
+  _refreshView();
+}
+
+std::unique_ptr<GamePrakLogic> PrakPlugin::_newLogic(const QString& variant) const {
+  return std::make_unique<GamePrakLogic>(prakVariantOf(variant).levelIndex);
+}
+
+void PrakPlugin::_gameTaken() {
+  _cameraX = 0;
   _refreshView();
 }
 

@@ -33,8 +33,6 @@ class PrakPlugin : public ChooserGamePlugin<GamePrakLogic, PrakChooser> {
   void advance(double seconds) override;
   void phaseChanged(ArcadePhase phase) override;
 
-  void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isFinished(); }
   qint64 currentScore() const override { return _logic ? _logic->score() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
@@ -62,7 +60,9 @@ class PrakPlugin : public ChooserGamePlugin<GamePrakLogic, PrakChooser> {
   PrakGameView* gameView() const { return _view; }
 
  private:
-  void _refreshView();
+  std::unique_ptr<GamePrakLogic> _newLogic(const QString& variant) const override;
+  void _gameTaken() override;
+  void _refreshView() override;
   void _takeLayout(QSizeF scene);
   void _pullTo(QPointF pixel);
 

@@ -2,6 +2,7 @@
 
 #include "screens/games/action/prak_plugin.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 
 namespace {
 
@@ -82,39 +83,18 @@ bool openClearedPrak(QWidget* top) {
 }  // namespace
 
 QList<RenderEntry> prakRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-prak-aim"),
-                      QStringLiteral("/home/games/prak"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openPrakScene(page, "normal", PrakScene::aiming);
-                      }},
-          RenderEntry{QStringLiteral("games-prak-flight"),
-                      QStringLiteral("/home/games/prak"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openPrakScene(page, "hard", PrakScene::flying);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-prak-shot"),
-                      QStringLiteral("/home/games/prak"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openPrakScene(page, "easy", PrakScene::shotResult);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-prak-cleared"),
-                      QStringLiteral("/home/games/prak"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openClearedPrak(page);
-                      },
-                      RenderCoverage::sheet}};
+  return {gameRenderEntry(
+              QStringLiteral("games-prak-aim"), QStringLiteral("/home/games/prak"),
+              [](QWidget* page) { return openPrakScene(page, "normal", PrakScene::aiming); }),
+          gameRenderEntry(
+              QStringLiteral("games-prak-flight"), QStringLiteral("/home/games/prak"),
+              [](QWidget* page) { return openPrakScene(page, "hard", PrakScene::flying); },
+              RenderCoverage::sheet),
+          gameRenderEntry(
+              QStringLiteral("games-prak-shot"), QStringLiteral("/home/games/prak"),
+              [](QWidget* page) { return openPrakScene(page, "easy", PrakScene::shotResult); },
+              RenderCoverage::sheet),
+          gameRenderEntry(
+              QStringLiteral("games-prak-cleared"), QStringLiteral("/home/games/prak"),
+              [](QWidget* page) { return openClearedPrak(page); }, RenderCoverage::sheet)};
 }

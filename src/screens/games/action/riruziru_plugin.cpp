@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "providers/arcade_score_provider.h"
+#include "screens/games/action/action_level_chooser.h"
 #include "screens/games/action/riruziru_views.h"
 
 namespace {
@@ -14,15 +15,6 @@ const RiruziruVariant& variantOf(const QString& id) {
 
 bool isGasKey(int key) { return key == Qt::Key_Right || key == Qt::Key_D; }
 bool isBrakeKey(int key) { return key == Qt::Key_Left || key == Qt::Key_A; }
-
-QString metadataText(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end()) return {};
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  if (it->is_number_integer()) return QString::number(it->get<qint64>());
-  if (it->is_number()) return QString::number(std::llround(it->get<double>()));
-  return {};
-}
 
 }  // namespace
 
@@ -90,24 +82,20 @@ void RiruziruPlugin::_refreshBest() {
   _chooser->setBestDistance(best ? int(best->score) : 0);
 }
 
-void RiruziruPlugin::create(const QString& variant) {
-  const RiruziruVariant& rules = variantOf(variant);
-  _variant = variant;
-  _logic = std::make_unique<GameRiruziruLogic>(_vehicleId, rules.fuelMultiplier, rules.gravity);
-  _refreshView();
-}
-
-void RiruziruPlugin::restore(const ArcadeSavedGame& saved) {
-  _takeSaved(saved);
-  _vehicleId = _logic->vehicleId();
-  if (_chooser) _chooser->setSelection(_variant, _vehicleId);
-  _refreshView();
-}
-
 void RiruziruPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
   _refreshView();
+}
+
+std::unique_ptr<GameRiruziruLogic> RiruziruPlugin::_newLogic(const QString& variant) const {
+  const RiruziruVariant& rules = variantOf(variant);
+  return std::make_unique<GameRiruziruLogic>(_vehicleId, rules.fuelMultiplier, rules.gravity);
+}
+
+void RiruziruPlugin::_savedTaken() {
+  _vehicleId = _logic->vehicleId();
+  if (_chooser) _chooser->setSelection(_variant, _vehicleId);
 }
 
 void RiruziruPlugin::_refreshView() {
@@ -161,10 +149,8 @@ bool RiruziruPlugin::keyUp(QKeyEvent* event) {
 
 QString RiruziruPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
   Q_UNUSED(landscape)
-  return QStringLiteral("%1  |  🛣 %2 m  |  %3")
-      .arg(variantLabel(_variant))
-      .arg(_logic ? _logic->distanceMeters() : 0)
-      .arg(formatArcadeDuration(elapsedSeconds));
+  return actionDriveStatusLine(variantLabel(_variant), _logic ? _logic->distanceMeters() : 0,
+                               elapsedSeconds);
 }
 
 ArcadeGameEnd RiruziruPlugin::end(qint64 elapsedSeconds) const {
@@ -193,7 +179,7 @@ QString RiruziruPlugin::historyTitle(const ArcadeGameResult& result) const {
   QString vehicle = QStringLiteral("—");
   const auto it = result.metadata.find("vehicle");
   if (it != result.metadata.end()) {
-    const QString id = metadataText(result.metadata, "vehicle");
+    const QString id = actionMetadataText(result.metadata, "vehicle");
     const VehicleConfig* config = findVehicleConfig(id);
     vehicle = config ? config->emoji + u' ' + config->name : id;
   }
@@ -202,10 +188,7 @@ QString RiruziruPlugin::historyTitle(const ArcadeGameResult& result) const {
 
 QString RiruziruPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                             const QString& variantLabel) const {
-  QString distance = metadataText(entry.metadata, "distance");
-  if (distance.isEmpty()) distance = QStringLiteral("—");
-  return QStringLiteral("%1 • 🛣 %2 m • %3")
-      .arg(variantLabel, distance, formatArcadeDuration(entry.playTimeSeconds));
+  return actionDriveLeaderboardSubtitle(entry, variantLabel);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeRiruziruPlugin() {

@@ -31,8 +31,6 @@ class RiruziruPlugin : public FrameGamePlugin<GameRiruziruLogic> {
   void variantShown(const QString& id) override;
   void setScoreProvider(ArcadeScoreProvider* scores) override;
 
-  void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isGameOver(); }
   qint64 currentScore() const override { return _logic ? _logic->distanceMeters() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
@@ -53,7 +51,9 @@ class RiruziruPlugin : public FrameGamePlugin<GameRiruziruLogic> {
   void _setBrake(bool held);
   void _start();
   void _refreshBest();
-  void _refreshView();
+  std::unique_ptr<GameRiruziruLogic> _newLogic(const QString& variant) const override;
+  void _savedTaken() override;
+  void _refreshView() override;
 
   QString _vehicleId = QStringLiteral("jeep");
   QPointer<ArcadeScoreProvider> _scores;

@@ -17,6 +17,7 @@
 
 #include "game_logic/arcade/riruziru/riruziru_logic.h"
 #include "game_logic/vehicle/vehicle_config.h"
+#include "screens/games/action/action_level_chooser.h"
 #include "screens/games/action/riruziru_painter.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
@@ -343,16 +344,8 @@ RiruziruGameView::RiruziruGameView(std::function<const GameRiruziruLogic*()> log
           .arg(kWarningRed.name()));
   _flip->hide();
 
-  _startBox = new QPushButton(QStringLiteral("Stiskni PLYN pro start"), this);
-  _startBox->setObjectName(QStringLiteral("riruziruStartBox"));
-  _startBox->setProperty("overlay", true);
-  _startBox->setProperty("keepsLanguage", true);
-  QFont boxFont = Theme::font(TextStyle::TitleLarge);
-  boxFont.setBold(true);
-  _startBox->setFont(boxFont);
-  _startBox->setStyleSheet(
-      QStringLiteral("QPushButton#riruziruStartBox { background: rgba(0, 0, 0, 150); color: white; "
-                     "border: none; border-radius: 16px; padding: 18px 28px; }"));
+  _startBox = addActionStartBox(QStringLiteral("Stiskni PLYN pro start"),
+                                QStringLiteral("riruziruStartBox"), this);
   connect(_startBox, &QPushButton::pressed, this, [start = controls.start] {
     if (start) start();
   });

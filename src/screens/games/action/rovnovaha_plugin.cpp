@@ -78,21 +78,14 @@ QWidget* RovnovahaPlugin::view() {
   return _view;
 }
 
-void RovnovahaPlugin::create(const QString& variant) {
-  _variant = variant;
-  _logic = std::make_unique<GameRovnovahaLogic>(variant);
-  _refreshView();
-}
-
-void RovnovahaPlugin::restore(const ArcadeSavedGame& saved) {
-  _takeSaved(saved);
-  _refreshView();
-}
-
 void RovnovahaPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
   _refreshView();
+}
+
+std::unique_ptr<GameRovnovahaLogic> RovnovahaPlugin::_newLogic(const QString& variant) const {
+  return std::make_unique<GameRovnovahaLogic>(variant);
 }
 
 void RovnovahaPlugin::_refreshView() {

@@ -32,8 +32,6 @@ class RovnovahaPlugin : public FrameGamePlugin<GameRovnovahaLogic> {
   bool keyUp(QKeyEvent* event) override;
   void advance(double seconds) override;
 
-  void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override {
     return _logic && (_logic->isFallen() || _logic->isComplete());
   }
@@ -56,7 +54,8 @@ class RovnovahaPlugin : public FrameGamePlugin<GameRovnovahaLogic> {
   void _hold(bool GameRovnovahaLogic::*flag, bool held, bool starts);
   void _start();
   void _again();
-  void _refreshView();
+  std::unique_ptr<GameRovnovahaLogic> _newLogic(const QString& variant) const override;
+  void _refreshView() override;
 
   QPointer<RovnovahaGameView> _view;
 };

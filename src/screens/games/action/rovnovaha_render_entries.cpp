@@ -4,6 +4,7 @@
 
 #include "screens/games/action/rovnovaha_plugin.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "utils/clock.h"
 
 namespace {
@@ -94,39 +95,16 @@ bool openBalanceResult(QWidget* top, bool finish) {
 }  // namespace
 
 QList<RenderEntry> rovnovahaRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-rovnovaha-ride"),
-                      QStringLiteral("/home/games/rovnovaha"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openBalanceRide(page, false);
-                      }},
-          RenderEntry{QStringLiteral("games-rovnovaha-start"),
-                      QStringLiteral("/home/games/rovnovaha"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openBalanceRide(page, true);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-rovnovaha-fall"),
-                      QStringLiteral("/home/games/rovnovaha"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openBalanceResult(page, false);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-rovnovaha-finish"),
-                      QStringLiteral("/home/games/rovnovaha"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openBalanceResult(page, true);
-                      },
-                      RenderCoverage::sheet}};
+  return {gameRenderEntry(QStringLiteral("games-rovnovaha-ride"),
+                          QStringLiteral("/home/games/rovnovaha"),
+                          [](QWidget* page) { return openBalanceRide(page, false); }),
+          gameRenderEntry(
+              QStringLiteral("games-rovnovaha-start"), QStringLiteral("/home/games/rovnovaha"),
+              [](QWidget* page) { return openBalanceRide(page, true); }, RenderCoverage::sheet),
+          gameRenderEntry(
+              QStringLiteral("games-rovnovaha-fall"), QStringLiteral("/home/games/rovnovaha"),
+              [](QWidget* page) { return openBalanceResult(page, false); }, RenderCoverage::sheet),
+          gameRenderEntry(
+              QStringLiteral("games-rovnovaha-finish"), QStringLiteral("/home/games/rovnovaha"),
+              [](QWidget* page) { return openBalanceResult(page, true); }, RenderCoverage::sheet)};
 }

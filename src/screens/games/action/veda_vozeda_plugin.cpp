@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <cmath>
 
+#include "screens/games/action/action_level_chooser.h"
+#include "screens/games/result_metadata.h"
 #include "widgets/game_drawing_pad/game_drawing_pad.h"
 
 namespace vv_plugin {
@@ -16,21 +18,6 @@ bool isStartKey(int key) {
   return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 bool isPadKey(int key) { return key == Qt::Key_D || key == Qt::Key_Right; }
-
-std::optional<double> metadataNumber(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-
-QString metadataText(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end()) return {};
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  if (it->is_number_integer()) return QString::number(it->get<qint64>());
-  if (it->is_number()) return QString::number(std::llround(it->get<double>()));
-  return {};
-}
 
 double correctRatio(const GameVedaVozedaLogic& logic) {
   if (logic.totalWheelCount() == 0) return 1.0;
@@ -75,22 +62,6 @@ QWidget* VedaVozedaPlugin::view() {
 
 void VedaVozedaPlugin::phaseChanged(ArcadePhase phase) { _running = phase == ArcadePhase::playing; }
 
-void VedaVozedaPlugin::create(const QString& variant) {
-  _closePad();
-  _variant = variant;
-  _logic = std::make_unique<GameVedaVozedaLogic>(vv_plugin::configOf(variant));
-  _refreshView();
-}
-
-void VedaVozedaPlugin::restore(const ArcadeSavedGame& saved) {
-  // A text that cannot be read throws before anything here changes.
-  std::unique_ptr<GameVedaVozedaLogic> logic = GameVedaVozedaLogic::fromJson(saved.stateJson);
-  _closePad();
-  _logic = std::move(logic);
-  _variant = saved.variant;
-  _refreshView();
-}
-
 void VedaVozedaPlugin::advance(double seconds) {
   if (!_logic) return;
   _logic->update(seconds);
@@ -133,6 +104,16 @@ void VedaVozedaPlugin::_closePad() {
   if (_view) _view->setPad(nullptr);
 }
 
+std::unique_ptr<GameVedaVozedaLogic> VedaVozedaPlugin::_newLogic(const QString& variant) const {
+  return std::make_unique<GameVedaVozedaLogic>(vv_plugin::configOf(variant));
+}
+
+void VedaVozedaPlugin::_gameTaken() {
+  // A pad left open belongs to the game that was shown.
+  _closePad();
+  _refreshView();
+}
+
 void VedaVozedaPlugin::_refreshView() {
   if (_view) _view->refresh();
 }
@@ -157,10 +138,8 @@ bool VedaVozedaPlugin::keyDownWhileStill(QKeyEvent* event) const {
 
 QString VedaVozedaPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
   Q_UNUSED(landscape)
-  return QStringLiteral("%1  |  🛣 %2 m  |  %3")
-      .arg(variantLabel(_variant))
-      .arg(_logic ? _logic->distanceMeters() : 0)
-      .arg(formatArcadeDuration(elapsedSeconds));
+  return actionDriveStatusLine(variantLabel(_variant), _logic ? _logic->distanceMeters() : 0,
+                               elapsedSeconds);
 }
 
 ArcadeGameEnd VedaVozedaPlugin::end(qint64 elapsedSeconds) const {
@@ -184,15 +163,14 @@ ArcadeGameEnd VedaVozedaPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString VedaVozedaPlugin::historyTitle(const ArcadeGameResult& result) const {
-  QString distance = vv_plugin::metadataText(result.metadata, "distance");
+  QString distance = actionMetadataText(result.metadata, "distance");
   if (distance.isEmpty()) distance = QStringLiteral("0");
   return QStringLiteral("%1 bodů  •  🛣 %2 m").arg(result.score).arg(distance);
 }
 
 QString VedaVozedaPlugin::historySubtitle(const ArcadeGameResult& result,
                                           const QString& variantLabel) const {
-  const std::optional<double> ratio =
-      vv_plugin::metadataNumber(result.metadata, "correctWheelRatio");
+  const std::optional<double> ratio = stored_result::number(result.metadata, "correctWheelRatio");
   const QString wheels =
       ratio ? QStringLiteral("%1 % kol").arg(std::lround(*ratio * 100)) : QString();
   return QStringLiteral("%1 • %2 • %3")
@@ -201,10 +179,7 @@ QString VedaVozedaPlugin::historySubtitle(const ArcadeGameResult& result,
 
 QString VedaVozedaPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                               const QString& variantLabel) const {
-  QString distance = vv_plugin::metadataText(entry.metadata, "distance");
-  if (distance.isEmpty()) distance = QStringLiteral("—");
-  return QStringLiteral("%1 • 🛣 %2 m • %3")
-      .arg(variantLabel, distance, formatArcadeDuration(entry.playTimeSeconds));
+  return actionDriveLeaderboardSubtitle(entry, variantLabel);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeVedaVozedaPlugin() {

@@ -37,8 +37,6 @@ class VedaVozedaPlugin : public FrameGamePlugin<GameVedaVozedaLogic> {
   void advance(double seconds) override;
   void phaseChanged(ArcadePhase phase) override;
 
-  void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _logic && _logic->isGameOver(); }
   qint64 currentScore() const override { return _logic ? _logic->computeScore() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
@@ -63,7 +61,9 @@ class VedaVozedaPlugin : public FrameGamePlugin<GameVedaVozedaLogic> {
   GameDrawingPad* pad() const { return _view ? _view->pad() : nullptr; }
 
  private:
-  void _refreshView();
+  std::unique_ptr<GameVedaVozedaLogic> _newLogic(const QString& variant) const override;
+  void _gameTaken() override;
+  void _refreshView() override;
   void _closePad();
 
   bool _running = false;

@@ -8,6 +8,7 @@
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/action/veda_vozeda_plugin.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "utils/clock.h"
 #include "widgets/game_drawing_pad/game_drawing_pad.h"
 
@@ -120,15 +121,9 @@ bool openCrash(QWidget* top) {
 
 RenderEntry entry(const char* name, std::function<bool(QWidget*)> open,
                   RenderCoverage coverage = RenderCoverage::sheet) {
-  return RenderEntry{QString::fromLatin1(name),
-                     QStringLiteral("/home/games/veda-vozeda"),
-                     RenderAccount::leader,
-                     {},
-                     [open = std::move(open)](QWidget* page) {
-                       render_steps::wait(300);
-                       return open(page);
-                     },
-                     coverage};
+  return gameRenderEntry(
+      QString::fromLatin1(name), QStringLiteral("/home/games/veda-vozeda"),
+      [open = std::move(open)](QWidget* page) { return open(page); }, coverage);
 }
 
 }  // namespace vv_render

@@ -152,17 +152,9 @@ VedaVozedaGameView::VedaVozedaGameView(std::function<const GameVedaVozedaLogic*(
   cardLayout->setContentsMargins(0, 0, 0, 0);
   _overlay->hide();
 
-  _startBox = new QPushButton(QStringLiteral("Klepni pro start"), this);
-  _startBox->setObjectName(QStringLiteral("vedaVozedaStartBox"));
-  _startBox->setProperty("overlay", true);
-  _startBox->setProperty("keepsLanguage", true);
+  _startBox = addActionStartBox(QStringLiteral("Klepni pro start"),
+                                QStringLiteral("vedaVozedaStartBox"), this);
   _startBox->setFocusPolicy(Qt::NoFocus);
-  QFont boxFont = Theme::font(TextStyle::TitleLarge);
-  boxFont.setBold(true);
-  _startBox->setFont(boxFont);
-  _startBox->setStyleSheet(QStringLiteral(
-      "QPushButton#vedaVozedaStartBox { background: rgba(0, 0, 0, 150); color: white; "
-      "border: none; border-radius: 16px; padding: 18px 28px; }"));
   connect(_startBox, &QPushButton::pressed, this, [this] {
     if (_controls.start) _controls.start();
   });

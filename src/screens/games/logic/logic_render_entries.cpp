@@ -6,6 +6,7 @@
 #include "config/map_tile_config.h"
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "screens/games/logic/alchemy_page.h"
 #include "screens/games/logic/logic_games.h"
 #include "screens/games/logic/map_tiles_plugin.h"
@@ -202,14 +203,8 @@ bool openMapTilesChoice(QWidget* top) {
 }
 
 RenderEntry logicGameEntry(const QString& id, std::function<bool(QWidget*)> open) {
-  return RenderEntry{QStringLiteral("games-") + id,
-                     QStringLiteral("/home/games/") + id,
-                     RenderAccount::leader,
-                     {},
-                     [open = std::move(open)](QWidget* page) {
-                       render_steps::wait(300);
-                       return open(page);
-                     }};
+  return gameRenderEntry(QStringLiteral("games-") + id, QStringLiteral("/home/games/") + id,
+                         [open = std::move(open)](QWidget* page) { return open(page); });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
 #include "screens/games/puzzles/puzzle_widgets.h"
+#include "screens/games/result_metadata.h"
 #include "services/arcade/arcade_score_service.h"
 #include "utils/spawn.h"
 #include "widgets/arcade/arcade_dialogs.h"
@@ -32,11 +33,7 @@ const QColor kTeal(0x00, 0x96, 0x88);
 
 // A metadata value as text: a text as it is, an integer as its digits, anything else "—".
 QString mapTilesMeta(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end()) return QStringLiteral("—");
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  if (it->is_number_integer()) return QString::number(it->get<qint64>());
-  return QStringLiteral("—");
+  return stored_result::text(metadata, key).value_or(QStringLiteral("—"));
 }
 
 QString mapTilesSourceName(const Json& metadata) {

@@ -55,18 +55,6 @@ QString JigsawPlugin::title() const {
   return AppLocalizations::pair(QStringLiteral("Puzzle"), QStringLiteral("Jigsaw Puzzle"));
 }
 
-QList<ArcadeVariantChoice> JigsawPlugin::variants() const {
-  return {{QStringLiteral("easy"),
-           AppLocalizations::pair(QStringLiteral("Lehce 3×3"), QStringLiteral("Easy 3×3")),
-           QStringLiteral("9 dílků")},
-          {QStringLiteral("medium"),
-           AppLocalizations::pair(QStringLiteral("Středně 4×4"), QStringLiteral("Medium 4×4")),
-           QStringLiteral("16 dílků")},
-          {QStringLiteral("hard"),
-           AppLocalizations::pair(QStringLiteral("Těžce 5×5"), QStringLiteral("Hard 5×5")),
-           QStringLiteral("25 dílků")}};
-}
-
 void JigsawPlugin::_showPicture() {
   if (_play) _play->setPicture(_picture);
 }
@@ -102,10 +90,6 @@ void JigsawPlugin::_refresh() {
     pieces->setText(jigsawPiecesText(*_game));
   if (auto* misses = _view->findChild<QLabel*>(QStringLiteral("jigsawMisses")))
     misses->setText(jigsawMissesText(*_game));
-}
-
-GameJigsawLogic JigsawPlugin::_deal(const QString& variant, const QString& imageFile) const {
-  return GameJigsawLogic::create(jigsawVariantOf(variant).value_or(JigsawVariant::easy), imageFile);
 }
 
 void JigsawPlugin::_showTime(qint64 elapsedSeconds, bool landscape) {

@@ -27,7 +27,6 @@ class JigsawPlugin : public PicturePuzzlePlugin<GameJigsawLogic> {
   QString title() const override;
   QString icon() const override { return QStringLiteral("extension"); }
   QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
-  QList<ArcadeVariantChoice> variants() const override;
   QWidget* view() override;
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
 
@@ -36,7 +35,7 @@ class JigsawPlugin : public PicturePuzzlePlugin<GameJigsawLogic> {
   JigsawPlayView* playView() const { return _play; }
 
  protected:
-  GameJigsawLogic _deal(const QString& variant, const QString& imageFile) const override;
+  int _pieceCount(int gridSize) const override { return gridSize * gridSize; }
   bool _solved(const GameJigsawLogic& game) const override { return game.isGameOver(); }
   void _refresh() override;
   void _showPicture() override;

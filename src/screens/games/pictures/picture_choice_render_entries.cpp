@@ -2,6 +2,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "screens/games/pictures/picture_cards_view.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "screens/games/pictures/shadow_match_plugin.h"
@@ -10,22 +11,13 @@
 
 namespace {
 
-// Lets the page work (a list loaded, pictures fetched) until `done` answers true, for 5 s at most.
-template <class Done>
-bool quizWaitFor(Done done) {
-  for (int waited = 0; waited < 5000 && !done(); waited += 50) render_steps::wait(50);
-  return done();
-}
-
 // A medium shadow-match game over the stand-in server's pictures in its fourth round: two right
 // answers and a time-out behind it, the bar past its red mark, the clock held there. The round's
 // picture is one the stand-in draws on a transparent ground, so its silhouette is its shape.
 bool openSeededShadowMatch(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<ShadowMatchPlugin*>(page->plugin()) : nullptr;
+  ArcadeGamePage* page = nullptr;
+  auto* plugin = startRenderedGame<ShadowMatchPlugin>(top, page);
   if (!plugin) return false;
-  page->startNewGame();
-  if (!quizWaitFor([page] { return page->isPlaying(); })) return false;
   const QStringList clearGround = {
       QStringLiteral("animal_sova.png"), QStringLiteral("animal_zajic.png"),
       QStringLiteral("nature_hora.png"), QStringLiteral("nature_kvetina.png"),
@@ -49,7 +41,7 @@ bool openSeededShadowMatch(QWidget* top) {
   while (!game->isTimeRed()) game->tick();
   plugin->setGame(*game);
   plugin->roundTimer()->stop();
-  return quizWaitFor([plugin] { return plugin->silhouette()->isSettled(); });
+  return renderWaitFor([plugin] { return plugin->silhouette()->isSettled(); });
 }
 
 // The same game a moment later: a wrong card picked, red beside the green right one.
@@ -64,20 +56,15 @@ bool openShadowMatchAnswer(QWidget* top) {
     }
   }
   plugin->answerTimer()->stop();
-  return plugin->game()->answer().has_value() && quizWaitFor([plugin] {
-           for (const QString& file : plugin->options()->files())
-             if (!plugin->options()->isSettled(file)) return false;
-           return true;
-         });
+  return plugin->game()->answer().has_value() &&
+         renderWaitFor([plugin] { return renderedPicturesSettled(plugin->options()); });
 }
 
 // A swipe-sort game over the stand-in server's animals and nature: a few cards sorted, 18 s left.
 bool openSeededSwipeSort(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<SwipeSortPlugin*>(page->plugin()) : nullptr;
+  ArcadeGamePage* page = nullptr;
+  auto* plugin = startRenderedGame<SwipeSortPlugin>(top, page);
   if (!plugin) return false;
-  page->startNewGame();
-  if (!quizWaitFor([page] { return page->isPlaying(); })) return false;
   GameRandom random(47);
   std::optional<GameSwipeSortLogic> game =
       GameSwipeSortLogic::create(*page->imageFiles(), SwipeSortVariant::easy, random);
@@ -87,17 +74,15 @@ bool openSeededSwipeSort(QWidget* top) {
   for (int i = 0; i < 12; ++i) game->tick();
   plugin->setGame(*game);
   plugin->countdownTimer()->stop();
-  return quizWaitFor([plugin] { return plugin->isCardSettled(); });
+  return renderWaitFor([plugin] { return plugin->isCardSettled(); });
 }
 
 // An easy vanished game at level 3 over the stand-in server's pictures, one life lost, in the
 // pick: the grid one picture short above the four candidates.
 bool openSeededVanished(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<VanishedPlugin*>(page->plugin()) : nullptr;
+  ArcadeGamePage* page = nullptr;
+  auto* plugin = startRenderedGame<VanishedPlugin>(top, page);
   if (!plugin) return false;
-  page->startNewGame();
-  if (!quizWaitFor([page] { return page->isPlaying(); })) return false;
   GameRandom::fixSeed(47);
   GameVanishedLogic game(*page->imageFiles(), VanishedVariant::easy);
   GameRandom::fixSeed(std::nullopt);
@@ -117,7 +102,7 @@ bool openSeededVanished(QWidget* top) {
   }
   toRecall();
   plugin->setGame(game);
-  return quizWaitFor([plugin] {
+  return renderWaitFor([plugin] {
     for (const QString& file : plugin->grid()->files())
       if (!plugin->grid()->isSettled(file)) return false;
     for (int i = 0; i < 4; ++i)
@@ -129,37 +114,15 @@ bool openSeededVanished(QWidget* top) {
 }  // namespace
 
 QList<RenderEntry> pictureChoiceRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-shadow-match"),
+  return {
+      gameRenderEntry(QStringLiteral("games-shadow-match"),
                       QStringLiteral("/home/games/shadow-match"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededShadowMatch(page);
-                      }},
-          RenderEntry{QStringLiteral("games-shadow-match-answer"),
-                      QStringLiteral("/home/games/shadow-match"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openShadowMatchAnswer(page);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-swipe-sort"),
-                      QStringLiteral("/home/games/swipe-sort"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededSwipeSort(page);
-                      }},
-          RenderEntry{QStringLiteral("games-vanished"),
-                      QStringLiteral("/home/games/vanished"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededVanished(page);
-                      }}};
+                      [](QWidget* page) { return openSeededShadowMatch(page); }),
+      gameRenderEntry(
+          QStringLiteral("games-shadow-match-answer"), QStringLiteral("/home/games/shadow-match"),
+          [](QWidget* page) { return openShadowMatchAnswer(page); }, RenderCoverage::sheet),
+      gameRenderEntry(QStringLiteral("games-swipe-sort"), QStringLiteral("/home/games/swipe-sort"),
+                      [](QWidget* page) { return openSeededSwipeSort(page); }),
+      gameRenderEntry(QStringLiteral("games-vanished"), QStringLiteral("/home/games/vanished"),
+                      [](QWidget* page) { return openSeededVanished(page); })};
 }

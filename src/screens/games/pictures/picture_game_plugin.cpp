@@ -6,6 +6,7 @@
 
 #include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
+#include "screens/games/result_metadata.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ ArcadeGameEnd PictureGamePlugin::gameEnd(GameOutcome outcome, qint64 score, Json
 }
 
 QString PictureGamePlugin::storedNumber(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
+  return stored_result::integerOrDash(metadata, key);
 }
 
 QString PictureGamePlugin::errorsDetail(int errors) {

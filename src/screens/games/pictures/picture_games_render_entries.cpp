@@ -2,6 +2,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "screens/games/pictures/bingo_plugin.h"
 #include "screens/games/pictures/falling_pairs_plugin.h"
 #include "screens/games/pictures/grid_memory_plugin.h"
@@ -58,13 +59,6 @@ bool openSeededPexeso(QWidget* top) {
   return page->resume(seeded);
 }
 
-// Lets the page work (a picture decoded, a list loaded) until `done` answers true, for 5 s at most.
-template <class Done>
-bool waitForPage(Done done) {
-  for (int waited = 0; waited < 5000 && !done(); waited += 50) render_steps::wait(50);
-  return done();
-}
-
 // The sliding puzzle over the fox, resumed 61 s into a game: a scramble of the medium board, then
 // a few slides back towards home.
 bool openSeededSlidePuzzle(QWidget* top) {
@@ -79,7 +73,7 @@ bool openSeededSlidePuzzle(QWidget* top) {
   const ArcadeSavedGame seeded(QStringLiteral("slide_puzzle"), QStringLiteral("medium"),
                                game.toJson(), game.computeScore(61), 61, Clock::instance().now());
   if (!page->resume(seeded)) return false;
-  return waitForPage([page] { return page->isPlaying(); });
+  return renderWaitFor([page] { return page->isPlaying(); });
 }
 
 // The jigsaw over the fox, resumed 95 s into a medium game: six pieces placed, then one dropped
@@ -95,7 +89,7 @@ bool openSeededJigsaw(QWidget* top) {
   const ArcadeSavedGame seeded(QStringLiteral("jigsaw"), QStringLiteral("medium"), game.toJson(),
                                game.computeScore(95), 95, Clock::instance().now());
   if (!page->resume(seeded)) return false;
-  if (!waitForPage([page] { return page->isPlaying(); })) return false;
+  if (!renderWaitFor([page] { return page->isPlaying(); })) return false;
   const int loose = plugin->game()->trayOrder().last();
   plugin->dropPiece(loose, QPointF(2.9, 2.2));
   return plugin->game()->loosePieces().contains(loose);
@@ -127,11 +121,9 @@ bool openSeededGridMemory(QWidget* top) {
 
 // A medium spot-it game over the stand-in server's pictures, 8 s in: three found, one miss.
 bool openSeededSpotIt(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<SpotItPlugin*>(page->plugin()) : nullptr;
+  ArcadeGamePage* page = nullptr;
+  auto* plugin = startRenderedGame<SpotItPlugin>(top, page);
   if (!plugin) return false;
-  page->startNewGame();
-  if (!waitForPage([page] { return page->isPlaying(); })) return false;
   GameRandom::fixSeed(47);
   GameSpotItLogic game(*page->imageFiles(), SpotItVariant::medium);
   GameRandom::fixSeed(std::nullopt);
@@ -140,21 +132,15 @@ bool openSeededSpotIt(QWidget* top) {
   for (int i = 0; i < 5; ++i) game.tick();
   plugin->setGame(game);
   plugin->gameClock()->stop();  // the picture shows the seeded time
-  return waitForPage([plugin] {
-    for (const QString& file : plugin->grid()->files())
-      if (!plugin->grid()->isSettled(file)) return false;
-    return true;
-  });
+  return renderWaitFor([plugin] { return renderedPicturesSettled(plugin->grid()); });
 }
 
 // An easy bingo card over the stand-in server's pictures: three cells marked, one error, two
 // seconds of the drawn picture gone.
 bool openSeededBingo(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<BingoPlugin*>(page->plugin()) : nullptr;
+  ArcadeGamePage* page = nullptr;
+  auto* plugin = startRenderedGame<BingoPlugin>(top, page);
   if (!plugin) return false;
-  page->startNewGame();
-  if (!waitForPage([page] { return page->isPlaying(); })) return false;
   GameRandom::fixSeed(47);
   GameBingoLogic game = GameBingoLogic::create(BingoVariant::easy, *page->imageFiles());
   GameRandom::fixSeed(std::nullopt);
@@ -172,21 +158,15 @@ bool openSeededBingo(QWidget* top) {
   game.tickDraw();
   plugin->setGame(game);
   plugin->drawTimer()->stop();  // the ring shows the seeded countdown
-  return waitForPage([plugin] {
-    for (const QString& file : plugin->card()->files())
-      if (!plugin->card()->isSettled(file)) return false;
-    return true;
-  });
+  return renderWaitFor([plugin] { return renderedPicturesSettled(plugin->card()); });
 }
 
 // A medium falling-pairs game over the stand-in server's pictures: a few pictures dealt, one life
 // lost, a pair halfway down, the frame clock held so the picture stays there.
 bool openSeededFallingPairs(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  auto* plugin = page ? qobject_cast<FallingPairsPlugin*>(page->plugin()) : nullptr;
+  ArcadeGamePage* page = nullptr;
+  auto* plugin = startRenderedGame<FallingPairsPlugin>(top, page);
   if (!plugin) return false;
-  page->startNewGame();
-  if (!waitForPage([page] { return page->isPlaying(); })) return false;
   GameRandom::fixSeed(47);
   GameFallingPairsLogic game(*page->imageFiles(), FallingPairsVariant::medium);
   GameRandom::fixSeed(std::nullopt);
@@ -199,7 +179,7 @@ bool openSeededFallingPairs(QWidget* top) {
   game.advanceFall(game.fallLength() / 2);
   plugin->setGame(game);
   plugin->frameTimer()->stop();
-  return waitForPage([plugin] {
+  return renderWaitFor([plugin] {
     const PictureGridView* picture = plugin->fallingPicture();
     return !picture->files().isEmpty() && picture->isSettled(picture->files().first());
   });
@@ -209,7 +189,7 @@ bool openSeededFallingPairs(QWidget* top) {
 bool openPicker(QWidget* top) {
   auto* page = qobject_cast<ArcadeGamePage*>(top);
   if (!page || page->plugin()->pictures() != ArcadePictures::sections) return false;
-  if (!waitForPage([page] { return page->pickerHeader() != nullptr; })) return false;
+  if (!renderWaitFor([page] { return page->pickerHeader() != nullptr; })) return false;
   page->selectImage(QStringLiteral("animal_liska.png"));
   render_steps::wait(300);
   return page->pickerHeader() != nullptr && page->pickerHeader()->isVisible();
@@ -221,7 +201,7 @@ bool openPickerGallery(QWidget* top) {
   if (!openPicker(top)) return false;
   auto* page = qobject_cast<ArcadeGamePage*>(top);
   page->pickerHeader()->pickFromGallery();
-  return waitForPage([page] {
+  return renderWaitFor([page] {
     const ModalOverlay* sheet = ModalOverlay::topmost(page);
     if (!sheet) return false;
     const QList<NetworkImageView*> pictures =
@@ -236,62 +216,23 @@ bool openPickerGallery(QWidget* top) {
 }  // namespace
 
 static QList<RenderEntry> pictureFrameRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-pexeso"),
-                      QStringLiteral("/home/games/pexeso"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededPexeso(page);
-                      }},
-          RenderEntry{QStringLiteral("games-slide-puzzle"),
-                      QStringLiteral("/home/games/slide-puzzle"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededSlidePuzzle(page);
-                      }},
-          RenderEntry{QStringLiteral("games-jigsaw"),
-                      QStringLiteral("/home/games/jigsaw"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededJigsaw(page);
-                      }},
-          RenderEntry{QStringLiteral("games-grid-memory"),
-                      QStringLiteral("/home/games/grid-memory"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededGridMemory(page);
-                      }},
-          RenderEntry{QStringLiteral("games-spot-it"),
-                      QStringLiteral("/home/games/spot-it"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededSpotIt(page);
-                      }},
-          RenderEntry{QStringLiteral("games-bingo"),
-                      QStringLiteral("/home/games/bingo"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededBingo(page);
-                      }},
-          RenderEntry{QStringLiteral("games-falling-pairs"),
-                      QStringLiteral("/home/games/falling-pairs"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededFallingPairs(page);
-                      }},
+  return {gameRenderEntry(QStringLiteral("games-pexeso"), QStringLiteral("/home/games/pexeso"),
+                          [](QWidget* page) { return openSeededPexeso(page); }),
+          gameRenderEntry(QStringLiteral("games-slide-puzzle"),
+                          QStringLiteral("/home/games/slide-puzzle"),
+                          [](QWidget* page) { return openSeededSlidePuzzle(page); }),
+          gameRenderEntry(QStringLiteral("games-jigsaw"), QStringLiteral("/home/games/jigsaw"),
+                          [](QWidget* page) { return openSeededJigsaw(page); }),
+          gameRenderEntry(QStringLiteral("games-grid-memory"),
+                          QStringLiteral("/home/games/grid-memory"),
+                          [](QWidget* page) { return openSeededGridMemory(page); }),
+          gameRenderEntry(QStringLiteral("games-spot-it"), QStringLiteral("/home/games/spot-it"),
+                          [](QWidget* page) { return openSeededSpotIt(page); }),
+          gameRenderEntry(QStringLiteral("games-bingo"), QStringLiteral("/home/games/bingo"),
+                          [](QWidget* page) { return openSeededBingo(page); }),
+          gameRenderEntry(QStringLiteral("games-falling-pairs"),
+                          QStringLiteral("/home/games/falling-pairs"),
+                          [](QWidget* page) { return openSeededFallingPairs(page); }),
           RenderEntry{QStringLiteral("games-jigsaw-picker"),
                       QStringLiteral("/home/games/jigsaw"),
                       RenderAccount::leader,

@@ -6,22 +6,41 @@
 // 900 ms after the finishing move, so the whole picture shows before the result; the dialog says
 // the game's count and the time, the rows the score, the count and the time.
 //
-// A game gives what differs: its ids, texts, variants, view and moves, how its picture is cut,
-// when it is solved, and its count (the result's key, its words).
+// Both are played on the three square boards (3 × 3 to 5 × 5), dealt by the game's logic. A game
+// gives what differs: its ids, texts, view and moves, how many pieces a board holds, when it is
+// solved, and its count (the result's key, its words).
 
 #include <QImage>
 #include <QPointer>
 #include <optional>
 #include <utility>
 
+#include "game_logic/arcade/picture_board/picture_board.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/arcade_game_plugin.h"
+#include "screens/games/result_metadata.h"
 
 template <typename Logic>
 class PicturePuzzlePlugin : public ArcadeGamePlugin {
  public:
   static constexpr int kEndDelayMs = 900;
 
+  QList<ArcadeVariantChoice> variants() const override {
+    static const char* const kCzech[] = {"Lehce", "Středně", "Těžce"};
+    static const char* const kEnglish[] = {"Easy", "Medium", "Hard"};
+    QList<ArcadeVariantChoice> choices;
+    for (PictureBoardVariant variant :
+         {PictureBoardVariant::easy, PictureBoardVariant::medium, PictureBoardVariant::hard}) {
+      const int n = pictureBoardGridSize(variant);
+      const QString size = QStringLiteral(" %1×%1").arg(n);
+      choices << ArcadeVariantChoice{
+          pictureBoardVariantId(variant),
+          AppLocalizations::pair(QString::fromUtf8(kCzech[int(variant)]) + size,
+                                 QString::fromUtf8(kEnglish[int(variant)]) + size),
+          QStringLiteral("%1 dílků").arg(_pieceCount(n))};
+    }
+    return choices;
+  }
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return arcadeSaveOnPause | arcadeSaveOnPop; }
   ArcadePictures pictures() const override { return ArcadePictures::sections; }
@@ -93,7 +112,12 @@ class PicturePuzzlePlugin : public ArcadeGamePlugin {
   PicturePuzzlePlugin() = default;
 
   // A new game of `variant` (the first variant for an id it does not know) over `imageFile`.
-  virtual Logic _deal(const QString& variant, const QString& imageFile) const = 0;
+  Logic _deal(const QString& variant, const QString& imageFile) const {
+    return Logic::create(pictureBoardVariantOf(variant).value_or(PictureBoardVariant::easy),
+                         imageFile);
+  }
+  // The pieces the player moves on a board `gridSize` cells a side.
+  virtual int _pieceCount(int gridSize) const = 0;
   virtual bool _solved(const Logic& game) const = 0;
   // The view shows the game again, the chosen picture, the play time.
   virtual void _refresh() = 0;
@@ -110,9 +134,7 @@ class PicturePuzzlePlugin : public ArcadeGamePlugin {
   virtual QString _countWord() const = 0;
 
   QString _storedCount(const Json& metadata) const {
-    const auto it = metadata.find(_countKey());
-    if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-    return QString::number(it->template get<qint64>());
+    return stored_result::integerOrDash(metadata, _countKey());
   }
 
   std::optional<Logic> _game;

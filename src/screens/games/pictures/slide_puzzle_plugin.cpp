@@ -20,18 +20,6 @@ QString SlidePuzzlePlugin::title() const {
   return AppLocalizations::pair(QStringLiteral("Posuvné puzzle"), QStringLiteral("Sliding Puzzle"));
 }
 
-QList<ArcadeVariantChoice> SlidePuzzlePlugin::variants() const {
-  return {{QStringLiteral("easy"),
-           AppLocalizations::pair(QStringLiteral("Lehce 3×3"), QStringLiteral("Easy 3×3")),
-           QStringLiteral("8 dílků")},
-          {QStringLiteral("medium"),
-           AppLocalizations::pair(QStringLiteral("Středně 4×4"), QStringLiteral("Medium 4×4")),
-           QStringLiteral("15 dílků")},
-          {QStringLiteral("hard"),
-           AppLocalizations::pair(QStringLiteral("Těžce 5×5"), QStringLiteral("Hard 5×5")),
-           QStringLiteral("24 dílků")}};
-}
-
 void SlidePuzzlePlugin::_showPicture() {
   if (_board) _board->setPicture(_picture);
 }
@@ -52,12 +40,6 @@ QWidget* SlidePuzzlePlugin::view() {
 
 void SlidePuzzlePlugin::_refresh() {
   if (_board) _board->setGame(_game ? &*_game : nullptr);
-}
-
-GameSlidePuzzleLogic SlidePuzzlePlugin::_deal(const QString& variant,
-                                              const QString& imageFile) const {
-  return GameSlidePuzzleLogic::create(
-      slidePuzzleVariantOf(variant).value_or(SlidePuzzleVariant::easy), imageFile);
 }
 
 QString SlidePuzzlePlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {

@@ -22,7 +22,6 @@ class SlidePuzzlePlugin : public PicturePuzzlePlugin<GameSlidePuzzleLogic> {
   QString title() const override;
   QString icon() const override { return QStringLiteral("swipe"); }
   QColor color() const override { return QColor(0x60, 0x7D, 0x8B); }
-  QList<ArcadeVariantChoice> variants() const override;
   QWidget* view() override;
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
 
@@ -31,7 +30,8 @@ class SlidePuzzlePlugin : public PicturePuzzlePlugin<GameSlidePuzzleLogic> {
   SlidePuzzleBoardView* board() const { return _board; }
 
  protected:
-  GameSlidePuzzleLogic _deal(const QString& variant, const QString& imageFile) const override;
+  // The gap is no tile.
+  int _pieceCount(int gridSize) const override { return gridSize * gridSize - 1; }
   bool _solved(const GameSlidePuzzleLogic& game) const override { return game.isSolved(); }
   void _refresh() override;
   void _showPicture() override;

@@ -16,6 +16,7 @@
 #include "game_logic/arcade/arcade_restore_error.h"
 #include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_cards_view.h"
+#include "screens/games/result_metadata.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
@@ -28,12 +29,6 @@ const QColor kSwipeRed(0xF4, 0x43, 0x36);
 // light grounds (the sides' own colours do not).
 const QColor kSwipeBlueInk(0x15, 0x65, 0xC0);
 const QColor kSwipeRedInk(0xC6, 0x28, 0x28);
-
-qint64 swipeSortMetadataCount(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number_integer()) return 0;
-  return it->get<qint64>();
-}
 
 QString swipeSortRgba(const QColor& color, qreal alpha) {
   return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -401,8 +396,8 @@ ArcadeGameEnd SwipeSortPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString SwipeSortPlugin::historyTitle(const ArcadeGameResult& result) const {
-  const qint64 correct = swipeSortMetadataCount(result.metadata, "correct");
-  const qint64 wrong = swipeSortMetadataCount(result.metadata, "wrong");
+  const qint64 correct = stored_result::integer(result.metadata, "correct").value_or(0);
+  const qint64 wrong = stored_result::integer(result.metadata, "wrong").value_or(0);
   return QStringLiteral("%1 bodů  •  %2/%3 správně")
       .arg(result.score)
       .arg(correct)

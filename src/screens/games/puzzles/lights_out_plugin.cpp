@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "screens/games/puzzles/puzzle_widgets.h"
+#include "screens/games/result_metadata.h"
 #include "widgets/arcade/arcade_dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/text_role.h"
@@ -35,12 +36,6 @@ const LightsOutVariant& lightsOutVariant(const QString& id) {
 }
 
 constexpr qreal kLightGap = 6;
-
-QString metadataCount(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
 
 }  // namespace
 
@@ -171,13 +166,14 @@ ArcadeGameEnd LightsOutPlugin::end(qint64 elapsedSeconds) const {
 QString LightsOutPlugin::historyTitle(const ArcadeGameResult& result) const {
   return QStringLiteral("%1 bodů  •  %2 tahů")
       .arg(result.score)
-      .arg(metadataCount(result.metadata, "moves"));
+      .arg(stored_result::integerOrDash(result.metadata, "moves"));
 }
 
 QString LightsOutPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                              const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + metadataCount(entry.metadata, "moves") +
-         QStringLiteral(" tahů • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return variantLabel + QStringLiteral(" • ") +
+         stored_result::integerOrDash(entry.metadata, "moves") + QStringLiteral(" tahů • ") +
+         formatArcadeDuration(entry.playTimeSeconds);
 }
 
 void LightsOutPlugin::press(int row, int col) {

@@ -2,6 +2,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "screens/games/puzzles/game_2048_plugin.h"
 #include "screens/games/puzzles/lights_out_plugin.h"
 #include "screens/games/puzzles/minesweeper_plugin.h"
@@ -101,14 +102,8 @@ bool showSudokuChoice(QWidget* top) {
 }
 
 RenderEntry puzzleEntry(const char* name, const char* route, bool (*open)(QWidget*)) {
-  return RenderEntry{QString::fromLatin1(name),
-                     QString::fromLatin1(route),
-                     RenderAccount::leader,
-                     {},
-                     [open](QWidget* page) {
-                       render_steps::wait(300);
-                       return open(page);
-                     }};
+  return gameRenderEntry(QString::fromLatin1(name), QString::fromLatin1(route),
+                         [open](QWidget* page) { return open(page); });
 }
 
 }  // namespace

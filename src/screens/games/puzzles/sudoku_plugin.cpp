@@ -16,6 +16,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/games/puzzles/puzzle_widgets.h"
+#include "screens/games/result_metadata.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/arcade/label_image_service.h"
 #include "widgets/arcade/arcade_dialogs.h"
@@ -32,12 +33,6 @@ const QColor kBlue50(0xE3, 0xF2, 0xFD);
 const QColor kBlue700(0x19, 0x76, 0xD2);
 const QColor kRed700(0xD3, 0x2F, 0x2F);
 const QColor kInk(0, 0, 0, 222);  // black at 87 %
-
-QString sudokuMetadataCount(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end() || !it->is_number_integer()) return QStringLiteral("—");
-  return QString::number(it->get<qint64>());
-}
 
 // The picture drawn into `rect` with its own pixels tinted red at 45 % when wrong.
 void drawPicture(QPainter& painter, const QImage& image, const QRectF& rect, bool wrong) {
@@ -314,7 +309,7 @@ ArcadeGameEnd SudokuPlugin::end(qint64 elapsedSeconds) const {
 QString SudokuPlugin::historyTitle(const ArcadeGameResult& result) const {
   return QStringLiteral("%1 bodů  •  %2 chyb")
       .arg(result.score)
-      .arg(sudokuMetadataCount(result.metadata, "mistakes"));
+      .arg(stored_result::integerOrDash(result.metadata, "mistakes"));
 }
 
 QString SudokuPlugin::historySubtitle(const ArcadeGameResult& result,
@@ -324,8 +319,9 @@ QString SudokuPlugin::historySubtitle(const ArcadeGameResult& result,
 
 QString SudokuPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                           const QString& variantLabel) const {
-  return variantLabel + QStringLiteral("  •  ") + sudokuMetadataCount(entry.metadata, "mistakes") +
-         QStringLiteral(" chyb  •  ") + formatArcadeDuration(entry.playTimeSeconds);
+  return variantLabel + QStringLiteral("  •  ") +
+         stored_result::integerOrDash(entry.metadata, "mistakes") + QStringLiteral(" chyb  •  ") +
+         formatArcadeDuration(entry.playTimeSeconds);
 }
 
 void SudokuPlugin::tapCell(int row, int col) {

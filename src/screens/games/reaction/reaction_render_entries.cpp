@@ -4,6 +4,7 @@
 
 #include "game_logic/arcade/game_random.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "screens/games/reaction/color_match_plugin.h"
 #include "screens/games/reaction/cps_plugin.h"
 #include "screens/games/reaction/flappy_plugin.h"
@@ -125,71 +126,26 @@ bool openSimonResult(QWidget* top) {
 }  // namespace
 
 QList<RenderEntry> reactionGameRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-flappy"),
-                      QStringLiteral("/home/games/flappy"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededFlappy(page);
-                      }},
-          RenderEntry{QStringLiteral("games-cps"),
-                      QStringLiteral("/home/games/cps"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededCps(page);
-                      }},
-          RenderEntry{QStringLiteral("games-color-match"),
+  return {
+      gameRenderEntry(QStringLiteral("games-flappy"), QStringLiteral("/home/games/flappy"),
+                      [](QWidget* page) { return openSeededFlappy(page); }),
+      gameRenderEntry(QStringLiteral("games-cps"), QStringLiteral("/home/games/cps"),
+                      [](QWidget* page) { return openSeededCps(page); }),
+      gameRenderEntry(QStringLiteral("games-color-match"),
                       QStringLiteral("/home/games/color-match"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededColorMatch(page);
-                      }},
-          RenderEntry{QStringLiteral("games-number-rush"),
+                      [](QWidget* page) { return openSeededColorMatch(page); }),
+      gameRenderEntry(QStringLiteral("games-number-rush"),
                       QStringLiteral("/home/games/number-rush"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededNumberRush(page);
-                      }},
-          RenderEntry{QStringLiteral("games-simon-says"),
-                      QStringLiteral("/home/games/simon-says"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededSimon(page);
-                      }},
-          RenderEntry{QStringLiteral("games-cps-result"),
-                      QStringLiteral("/home/games/cps"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openFinishedCps(page);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-simon-says-panel"),
-                      QStringLiteral("/home/games/simon-says"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSimonPanel(page);
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-simon-says-result"),
-                      QStringLiteral("/home/games/simon-says"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSimonResult(page);
-                      },
-                      RenderCoverage::sheet}};
+                      [](QWidget* page) { return openSeededNumberRush(page); }),
+      gameRenderEntry(QStringLiteral("games-simon-says"), QStringLiteral("/home/games/simon-says"),
+                      [](QWidget* page) { return openSeededSimon(page); }),
+      gameRenderEntry(
+          QStringLiteral("games-cps-result"), QStringLiteral("/home/games/cps"),
+          [](QWidget* page) { return openFinishedCps(page); }, RenderCoverage::sheet),
+      gameRenderEntry(
+          QStringLiteral("games-simon-says-panel"), QStringLiteral("/home/games/simon-says"),
+          [](QWidget* page) { return openSimonPanel(page); }, RenderCoverage::sheet),
+      gameRenderEntry(
+          QStringLiteral("games-simon-says-result"), QStringLiteral("/home/games/simon-says"),
+          [](QWidget* page) { return openSimonResult(page); }, RenderCoverage::sheet)};
 }

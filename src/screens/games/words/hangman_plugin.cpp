@@ -11,6 +11,7 @@
 #include "data/word_lists.h"
 #include "l10n/app_localizations.h"
 #include "registry/app_provider_registry.h"
+#include "screens/games/result_metadata.h"
 #include "screens/games/words/hangman_views.h"
 #include "screens/games/words/word_keyboard.h"
 #include "services/api/api_service.h"
@@ -32,11 +33,7 @@ const QString kHangmanGame = QStringLiteral("hangman");
 const QColor kHangmanGreen(0x43, 0xA0, 0x47);
 
 QString hangmanMetaText(const Json& metadata, const char* key, const QString& missing) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end()) return missing;
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  if (it->is_number_integer()) return QString::number(it->get<qint64>());
-  return missing;
+  return stored_result::text(metadata, key).value_or(missing);
 }
 
 // A value in bold over a small grey label.

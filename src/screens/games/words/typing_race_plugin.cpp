@@ -8,6 +8,7 @@
 
 #include "l10n/app_localizations.h"
 #include "registry/app_provider_registry.h"
+#include "screens/games/result_metadata.h"
 #include "screens/games/words/word_game_view.h"
 #include "services/word_pool_service.h"
 #include "utils/error_kind.h"
@@ -29,8 +30,7 @@ QString typingRaceErrorText() {
 }
 
 qint64 typingRaceMetaInt(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  return it != metadata.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+  return stored_result::integer(metadata, key).value_or(0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game_logic/arcade/game_random.h"
 #include "l10n/app_localizations.h"
 #include "registry/app_provider_registry.h"
+#include "screens/games/result_metadata.h"
 #include "screens/games/words/word_keyboard.h"
 #include "screens/games/words/wordle_board_view.h"
 #include "services/api/api_service.h"
@@ -32,11 +33,7 @@ QString wordleModeLabel(const QString& mode) {
 }
 
 QString wordleMetaText(const Json& metadata, const char* key) {
-  const auto it = metadata.find(key);
-  if (it == metadata.end()) return QStringLiteral("—");
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  if (it->is_number_integer()) return QString::number(it->get<qint64>());
-  return QStringLiteral("—");
+  return stored_result::text(metadata, key).value_or(QStringLiteral("—"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game_logic/arcade/wordle/wordle_logic.h"
 #include "registry/app_provider_registry.h"
 #include "screens/games/arcade_game_page.h"
+#include "screens/games/arcade_games_render_entries.h"
 #include "screens/games/words/anagram_plugin.h"
 #include "screens/games/words/hangman_plugin.h"
 #include "screens/games/words/typing_race_plugin.h"
@@ -106,130 +107,78 @@ bool openSeededWordLottery(QWidget* top, bool ended) {
 }  // namespace
 
 QList<RenderEntry> wordsGameRenderEntries() {
-  return {RenderEntry{QStringLiteral("games-wordle"),
-                      QStringLiteral("/home/games/wordle"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededWordle(page);
-                      }},
-          RenderEntry{QStringLiteral("games-hangman"),
-                      QStringLiteral("/home/games/hangman"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededHangman(page);
-                      }},
-          // Hangman's own panel before the game: the four variants and the start button.
-          RenderEntry{QStringLiteral("games-hangman-choice"),
-                      QStringLiteral("/home/games/hangman"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return qobject_cast<ArcadeGamePage*>(page) != nullptr;
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-report-word"),
-                      QStringLiteral("/home/games/hangman"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        if (!openSeededHangman(page)) return false;
-                        spawn(showReportWordDialog(
-                                  page->window(), AppProviderRegistry::lookup<ApiService>(),
-                                  QStringLiteral("hangman"), QStringLiteral("ZÁHRADA")),
-                              QStringLiteral("report word"));
-                        render_steps::wait(300);
-                        return true;
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-anagram"),
-                      QStringLiteral("/home/games/anagram"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededAnagram(page, false);
-                      }},
-          RenderEntry{QStringLiteral("games-anagram-result"),
-                      QStringLiteral("/home/games/anagram"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        const bool shown = openSeededAnagram(page, true);
-                        render_steps::wait(300);
-                        return shown;
-                      },
-                      RenderCoverage::sheet},
-          // Anagram's own panel before the game: the four variants, the daily one online only.
-          RenderEntry{QStringLiteral("games-anagram-choice"),
-                      QStringLiteral("/home/games/anagram"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        dropOfferedGame(page);
-                        return qobject_cast<ArcadeGamePage*>(page) != nullptr;
-                      },
-                      RenderCoverage::sheet},
-          // The lottery's three variants before a game.
-          RenderEntry{QStringLiteral("games-word-lottery-choice"),
+  return {
+      gameRenderEntry(QStringLiteral("games-wordle"), QStringLiteral("/home/games/wordle"),
+                      [](QWidget* page) { return openSeededWordle(page); }),
+      gameRenderEntry(QStringLiteral("games-hangman"), QStringLiteral("/home/games/hangman"),
+                      [](QWidget* page) { return openSeededHangman(page); }),
+      // Hangman's own panel before the game: the four variants and the start button.
+      gameRenderEntry(
+          QStringLiteral("games-hangman-choice"), QStringLiteral("/home/games/hangman"),
+          [](QWidget* page) { return qobject_cast<ArcadeGamePage*>(page) != nullptr; },
+          RenderCoverage::sheet),
+      gameRenderEntry(
+          QStringLiteral("games-report-word"), QStringLiteral("/home/games/hangman"),
+          [](QWidget* page) {
+            if (!openSeededHangman(page)) return false;
+            spawn(showReportWordDialog(page->window(), AppProviderRegistry::lookup<ApiService>(),
+                                       QStringLiteral("hangman"), QStringLiteral("ZÁHRADA")),
+                  QStringLiteral("report word"));
+            render_steps::wait(300);
+            return true;
+          },
+          RenderCoverage::sheet),
+      gameRenderEntry(QStringLiteral("games-anagram"), QStringLiteral("/home/games/anagram"),
+                      [](QWidget* page) { return openSeededAnagram(page, false); }),
+      gameRenderEntry(
+          QStringLiteral("games-anagram-result"), QStringLiteral("/home/games/anagram"),
+          [](QWidget* page) {
+            const bool shown = openSeededAnagram(page, true);
+            render_steps::wait(300);
+            return shown;
+          },
+          RenderCoverage::sheet),
+      // Anagram's own panel before the game: the four variants, the daily one online only.
+      gameRenderEntry(
+          QStringLiteral("games-anagram-choice"), QStringLiteral("/home/games/anagram"),
+          [](QWidget* page) {
+            dropOfferedGame(page);
+            return qobject_cast<ArcadeGamePage*>(page) != nullptr;
+          },
+          RenderCoverage::sheet),
+      // The lottery's three variants before a game.
+      gameRenderEntry(
+          QStringLiteral("games-word-lottery-choice"), QStringLiteral("/home/games/word-lottery"),
+          [](QWidget* page) {
+            dropOfferedGame(page);
+            return qobject_cast<ArcadeGamePage*>(page) != nullptr;
+          },
+          RenderCoverage::sheet),
+      gameRenderEntry(QStringLiteral("games-word-lottery"),
                       QStringLiteral("/home/games/word-lottery"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        dropOfferedGame(page);
-                        return qobject_cast<ArcadeGamePage*>(page) != nullptr;
-                      },
-                      RenderCoverage::sheet},
-          RenderEntry{QStringLiteral("games-word-lottery"),
-                      QStringLiteral("/home/games/word-lottery"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return openSeededWordLottery(page, false);
-                      }},
-          RenderEntry{QStringLiteral("games-word-lottery-result"),
-                      QStringLiteral("/home/games/word-lottery"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        const bool shown = openSeededWordLottery(page, true);
-                        render_steps::wait(800);
-                        return shown;
-                      },
-                      RenderCoverage::sheet},
-          // A race of the stand-in's words, the first one on screen.
-          RenderEntry{QStringLiteral("games-typing-race"),
-                      QStringLiteral("/home/games/typing-race"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* top) {
-                        render_steps::wait(300);
-                        auto* page = qobject_cast<ArcadeGamePage*>(top);
-                        auto* race =
-                            page ? qobject_cast<TypingRacePlugin*>(page->plugin()) : nullptr;
-                        if (!race) return false;
-                        race->requestStart();
-                        // Forty words, one after another, from the stand-in's pool.
-                        for (int i = 0; i < 50 && !page->isPlaying(); ++i) render_steps::wait(200);
-                        return page->isPlaying();
-                      }},
-          RenderEntry{QStringLiteral("games-typing-race-choice"),
-                      QStringLiteral("/home/games/typing-race"),
-                      RenderAccount::leader,
-                      {},
-                      [](QWidget* page) {
-                        render_steps::wait(300);
-                        return qobject_cast<ArcadeGamePage*>(page) != nullptr;
-                      },
-                      RenderCoverage::sheet}};
+                      [](QWidget* page) { return openSeededWordLottery(page, false); }),
+      gameRenderEntry(
+          QStringLiteral("games-word-lottery-result"), QStringLiteral("/home/games/word-lottery"),
+          [](QWidget* page) {
+            const bool shown = openSeededWordLottery(page, true);
+            render_steps::wait(800);
+            return shown;
+          },
+          RenderCoverage::sheet),
+      // A race of the stand-in's words, the first one on screen.
+      gameRenderEntry(
+          QStringLiteral("games-typing-race"), QStringLiteral("/home/games/typing-race"),
+          [](QWidget* top) {
+            auto* page = qobject_cast<ArcadeGamePage*>(top);
+            auto* race = page ? qobject_cast<TypingRacePlugin*>(page->plugin()) : nullptr;
+            if (!race) return false;
+            race->requestStart();
+            // Forty words, one after another, from the stand-in's pool.
+            for (int i = 0; i < 50 && !page->isPlaying(); ++i) render_steps::wait(200);
+            return page->isPlaying();
+          }),
+      gameRenderEntry(
+          QStringLiteral("games-typing-race-choice"), QStringLiteral("/home/games/typing-race"),
+          [](QWidget* page) { return qobject_cast<ArcadeGamePage*>(page) != nullptr; },
+          RenderCoverage::sheet)};
 }

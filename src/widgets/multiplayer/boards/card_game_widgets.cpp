@@ -29,14 +29,6 @@ QColor cardAlpha(QColor color, qreal alpha) {
   return color;
 }
 
-QFont cardFont(const QFont& base, int size, int weight, bool italic = false) {
-  QFont font = base;
-  font.setPixelSize(size);
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  font.setItalic(italic);
-  return font;
-}
-
 // The backs of a hand, painted in one piece: a count is bounded by the deck, so the row is never
 // wider than a hundred-odd backs.
 class CardBacks : public QWidget {
@@ -385,4 +377,22 @@ QCoro::Task<std::optional<QString>> CardColorPickerDialog::show(QWidget* context
   const std::optional<QVariant> answer = co_await dialog->result();
   if (!answer) co_return std::nullopt;
   co_return answer->toString();
+}
+
+QFont cardFont(const QFont& base, int size, int weight, bool italic) {
+  QFont font = base;
+  font.setPixelSize(size);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  font.setItalic(italic);
+  return font;
+}
+
+void retireCardViews(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
 }

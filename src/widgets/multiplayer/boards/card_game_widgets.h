@@ -16,8 +16,16 @@
 #include "models/multiplayer/multiplayer_records.h"
 #include "widgets/common/dialogs.h"
 
+class QLayout;
 class QVariantAnimation;
 class QVBoxLayout;
+
+// `base` at `size` pixels and `weight`.
+QFont cardFont(const QFont& base, int size, int weight, bool italic = false);
+// Takes the views out of a board's layout at once and deletes them later: a tap on a card or a
+// button of the board may bring the next state (and so this call) before its own click handler has
+// returned.
+void retireCardViews(QLayout* layout);
 
 // Suits: "S" ♥, "K" ♦ in red, "L" ♣, "Z" ♠ in near-black; any other text is its own glyph, dark.
 QString cardSuitGlyph(const QString& suit);

@@ -6,11 +6,7 @@
 
 namespace mlyn_board_detail {
 
-const QColor kBoardWood(0xF0, 0xD9, 0xB5);
-const QColor kLineInk(0x6B, 0x4F, 0x2A);
 const QColor kCaptureRed(0xF4, 0x43, 0x36);
-const QColor kTargetGreen(0x4C, 0xAF, 0x50);
-const QColor kSelectBlue(0x21, 0x96, 0xF3);
 
 }  // namespace mlyn_board_detail
 using namespace mlyn_board_detail;
@@ -22,8 +18,8 @@ MlynBoard::MlynBoard(const GameBoardParams& params, QWidget* parent)
 }
 
 void MlynBoard::_paint(QPainter& painter) const {
-  painter.fillRect(QRectF(0, 0, mlyn::kSurface, mlyn::kSurface), kBoardWood);
-  painter.setPen(QPen(kLineInk, 3));
+  painter.fillRect(QRectF(0, 0, mlyn::kSurface, mlyn::kSurface), point_board_inks::kWood);
+  painter.setPen(QPen(point_board_inks::kLine, 3));
   for (int a = 0; a < mlyn::kPoints; ++a) {
     for (const int b : mlyn::links(a)) {
       if (b > a) painter.drawLine(mlyn::centre(a), mlyn::centre(b));
@@ -32,12 +28,12 @@ void MlynBoard::_paint(QPainter& painter) const {
   const QList<QString>& points = _move.shownPoints();
   for (int i = 0; i < mlyn::kPoints; ++i) {
     PointLook look;
-    look.dot = kLineInk;
+    look.dot = point_board_inks::kLine;
     if (_move.captures().contains(i))
       look.ring = Theme::withOpacity(kCaptureRed, 0.35);
     else if (_move.targets().contains(i))
-      look.ring = Theme::withOpacity(kTargetGreen, 0.30);
-    if (_move.selected() == i) look.picked = kSelectBlue;
+      look.ring = Theme::withOpacity(point_board_inks::kTarget, 0.30);
+    if (_move.selected() == i) look.picked = point_board_inks::kPicked;
     if (points[i] == QStringLiteral("w"))
       look.stone = PointLook::Stone{QColor(0xAD, 0xB5, 0xBD), QColor(0xF8, 0xF9, 0xFA)};
     else if (points[i] == QStringLiteral("b"))

@@ -13,6 +13,17 @@
 
 #include "widgets/multiplayer/game_type_registry.h"
 
+// The boards' common inks: the wood, its lines, the ring where a move may go and the ring of the
+// picked point (or of a chain of jumps).
+namespace point_board_inks {
+
+inline const QColor kWood(0xF0, 0xD9, 0xB5);
+inline const QColor kLine(0x6B, 0x4F, 0x2A);
+inline const QColor kTarget(0x4C, 0xAF, 0x50);
+inline const QColor kPicked(0x21, 0x96, 0xF3);
+
+}  // namespace point_board_inks
+
 class QHBoxLayout;
 class QPainter;
 class QLabel;

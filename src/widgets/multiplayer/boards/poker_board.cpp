@@ -24,35 +24,16 @@
 
 namespace poker_board_detail {
 
-QFont pokerFont(const QFont& base, int size, int weight) {
-  QFont font = base;
-  font.setPixelSize(size);
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  return font;
-}
-
 QLabel* pokerBadge(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QStringLiteral("pokerBadge"));
   // Dark ink: white on amber is too faint to read at 10 px.
   label->setProperty("keepsLanguage", true);
-  label->setFont(pokerFont(label->font(), 10, QFont::Bold));
+  label->setFont(cardFont(label->font(), 10, QFont::Bold));
   label->setContentsMargins(4, 1, 4, 1);
   label->setStyleSheet(
       QStringLiteral("QLabel { color: #212529; background: #FFA000; border-radius: 4px; }"));
   return label;
-}
-
-// Takes the views out at once and deletes them later: a button of the betting row may bring the
-// next state (and so this call) before its own click handler has returned.
-void pokerClear(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
 }
 
 // An unfilled card place of the community row.
@@ -209,7 +190,7 @@ PokerSeatTile::PokerSeatTile(const Seat& seat, QWidget* parent) : QWidget(parent
   nameRow->setSpacing(4);
   auto* name = new QLabel(seat.name, this);
   name->setTextFormat(Qt::PlainText);
-  name->setFont(pokerFont(name->font(), 13, QFont::DemiBold));
+  name->setFont(cardFont(name->font(), 13, QFont::DemiBold));
   nameRow->addWidget(name);
   for (const QString& text : pokerBadges(seat.dealer, seat.smallBlind, seat.bigBlind))
     nameRow->addWidget(pokerBadge(text, this));
@@ -218,7 +199,7 @@ PokerSeatTile::PokerSeatTile(const Seat& seat, QWidget* parent) : QWidget(parent
   _status = new QLabel(this);
   _status->setObjectName(QStringLiteral("pokerSeatStatus"));
   _status->setTextFormat(Qt::PlainText);
-  _status->setFont(pokerFont(_status->font(), 11, QFont::Normal));
+  _status->setFont(cardFont(_status->font(), 11, QFont::Normal));
   if (seat.eliminated || seat.folded) {
     _status->setText(seat.eliminated ? tr2("Vypadl", "Eliminated") : tr2("Zahodil", "Folded"));
     setTextRole(_status, TextRole::grey);
@@ -266,13 +247,13 @@ PokerBoard::PokerBoard(const GameBoardParams& params, QWidget* parent,
   _phase = new QLabel(_content);
   _phase->setProperty("keepsLanguage", true);
   _phase->setAlignment(Qt::AlignCenter);
-  _phase->setFont(pokerFont(_phase->font(), 12, QFont::DemiBold));
+  _phase->setFont(cardFont(_phase->font(), 12, QFont::DemiBold));
   layout->addWidget(_phase);
   _pot = new QLabel(_content);
   _pot->setObjectName(QStringLiteral("pokerPot"));
   _pot->setProperty("keepsLanguage", true);
   _pot->setAlignment(Qt::AlignCenter);
-  _pot->setFont(pokerFont(_pot->font(), 16, QFont::Bold));
+  _pot->setFont(cardFont(_pot->font(), 16, QFont::Bold));
   layout->addWidget(_pot);
   _community = new QHBoxLayout();
   _community->setSpacing(0);
@@ -298,7 +279,7 @@ PokerBoard::PokerBoard(const GameBoardParams& params, QWidget* parent,
   _ownLine = new QLabel(_content);
   _ownLine->setObjectName(QStringLiteral("pokerOwnLine"));
   _ownLine->setTextFormat(Qt::PlainText);
-  _ownLine->setFont(pokerFont(_ownLine->font(), 12, QFont::DemiBold));
+  _ownLine->setFont(cardFont(_ownLine->font(), 12, QFont::DemiBold));
   ownRow->addWidget(_ownLine);
   _ownBadges = new QHBoxLayout();
   _ownBadges->setSpacing(4);
@@ -318,7 +299,7 @@ PokerBoard::PokerBoard(const GameBoardParams& params, QWidget* parent,
   _clock->setObjectName(QStringLiteral("pokerClock"));
   _clock->setProperty("keepsLanguage", true);
   _clock->setAlignment(Qt::AlignCenter);
-  _clock->setFont(pokerFont(_clock->font(), 14, QFont::Bold));
+  _clock->setFont(cardFont(_clock->font(), 14, QFont::Bold));
   layout->addWidget(_clock);
   _controlsHolder = new QVBoxLayout();
   layout->addLayout(_controlsHolder);
@@ -400,7 +381,7 @@ void PokerBoard::_fill() {
   _ring->setVisible(!readable);
   _content->setVisible(readable);
   if (!readable) {
-    pokerClear(_controlsHolder);
+    retireCardViews(_controlsHolder);
     _controls = nullptr;
     _controlsKey.clear();
     return;
@@ -411,7 +392,7 @@ void PokerBoard::_fill() {
   _phase->setText(pokerPhaseLabel(state.phase));
   _pot->setText(AppLocalizations::of().pokerPotLabel(state.pot));
 
-  pokerClear(_community);
+  retireCardViews(_community);
   _community->addStretch(1);
   for (const PrsiCard& card : state.community)
     _community->addWidget(makeSuitedCardFace(card, true, {}, _content));
@@ -425,7 +406,7 @@ void PokerBoard::_fill() {
   const PokerBlinds blinds =
       PokerBlinds::of(cardSeatOrder(stackRoles, participants), state.dealerRole);
 
-  pokerClear(_seats);
+  retireCardViews(_seats);
   QStringList opponents;
   for (const auto& [role, count] : state.hands.counts) opponents << role;
   for (const QString& role : cardSeatOrder(opponents, participants)) {
@@ -446,12 +427,12 @@ void PokerBoard::_fill() {
 
   _ownLine->setText(cardSeatName(me, participants) + QStringLiteral("  •  ") +
                     QString::number(state.stackOf(me).value_or(0)));
-  pokerClear(_ownBadges);
+  retireCardViews(_ownBadges);
   for (const QString& text :
        pokerBadges(me == state.dealerRole, blinds.smallBlind == me, blinds.bigBlind == me))
     _ownBadges->addWidget(pokerBadge(text, _content));
 
-  pokerClear(_ownCards);
+  retireCardViews(_ownCards);
   const bool folded = state.folded.value(me, false);
   _ownStatus->setVisible(state.hands.ownHand.isEmpty());
   _ownStatus->setText(state.isEliminated(me) ? tr2("Vypadl", "Eliminated")
@@ -472,11 +453,11 @@ void PokerBoard::_fill() {
   const QString key = QString::number(state.handNumber) + QLatin1Char('_') + state.phase +
                       QLatin1Char('_') + QString::number(amounts.highestBet);
   if (!_params.canAct) {
-    pokerClear(_controlsHolder);
+    retireCardViews(_controlsHolder);
     _controls = nullptr;
     _controlsKey.clear();
   } else if (!_controls || key != _controlsKey || _controlsKey.isEmpty()) {
-    pokerClear(_controlsHolder);
+    retireCardViews(_controlsHolder);
     QPointer<PokerBoard> self(this);
     _controls = new PokerActionControls(
         state, me,

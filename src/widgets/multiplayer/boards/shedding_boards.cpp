@@ -20,30 +20,11 @@
 
 namespace shedding_boards_detail {
 
-QFont sheddingFont(const QFont& base, int size, int weight) {
-  QFont font = base;
-  font.setPixelSize(size);
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  return font;
-}
-
 QLabel* sheddingTitle(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(sheddingFont(label->font(), 12, QFont::DemiBold));
+  label->setFont(cardFont(label->font(), 12, QFont::DemiBold));
   return label;
-}
-
-// Takes a view out of the board at once and deletes it later: a tap on a card may bring the next
-// state (and so this call) before the card's own click handler has returned.
-void sheddingRetire(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
 }
 
 UnoFace sheddingFace(const UnoCard& card) { return {card.value, card.colour}; }
@@ -101,7 +82,7 @@ SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* par
   _named->setProperty("keepsLanguage", true);
   _named->setTextFormat(Qt::PlainText);
   _named->setAlignment(Qt::AlignCenter);
-  _named->setFont(sheddingFont(_named->font(), 12, QFont::Normal));
+  _named->setFont(cardFont(_named->font(), 12, QFont::Normal));
   layout->addWidget(_named);
 
   _banner = new QLabel(_content);
@@ -109,7 +90,7 @@ SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* par
   _banner->setTextFormat(Qt::PlainText);
   _banner->setAlignment(Qt::AlignCenter);
   _banner->setWordWrap(true);
-  _banner->setFont(sheddingFont(_banner->font(), 13, QFont::DemiBold));
+  _banner->setFont(cardFont(_banner->font(), 13, QFont::DemiBold));
   setTextInk(_banner, QColor(0xE6, 0x51, 0x00));  // deep orange 800
   layout->addWidget(_banner);
   layout->addStretch(1);
@@ -205,7 +186,7 @@ void SheddingCardBoard::setOpponents(const QList<std::pair<QString, int>>& count
 }
 
 void SheddingCardBoard::setTopCard(CardFaceWidget* card) {
-  sheddingRetire(_topHolder);
+  retireCardViews(_topHolder);
   if (!card) return;
   _topHolder->addStretch(1);
   card->setParent(_content);
@@ -236,7 +217,7 @@ void SheddingCardBoard::setDirection(std::optional<int> direction) {
 
 void SheddingCardBoard::setHand(const QList<CardFaceWidget*>& cards) {
   auto* layout = static_cast<QHBoxLayout*>(_handRow->layout());
-  sheddingRetire(layout);
+  retireCardViews(layout);
   for (CardFaceWidget* card : cards) {
     card->setParent(_handRow);
     layout->addWidget(card, 0, Qt::AlignVCenter);

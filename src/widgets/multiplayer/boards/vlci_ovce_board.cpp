@@ -6,16 +6,6 @@
 
 #include "widgets/common/theme.h"
 
-namespace vlci_ovce_board_detail {
-
-const QColor kWood(0xF0, 0xD9, 0xB5);
-const QColor kLine(0x6B, 0x4F, 0x2A);
-const QColor kChainBlue(0x21, 0x96, 0xF3);
-const QColor kTarget(0x4C, 0xAF, 0x50);
-
-}  // namespace vlci_ovce_board_detail
-using namespace vlci_ovce_board_detail;
-
 VlciOvceBoard::VlciOvceBoard(const GameBoardParams& params, QWidget* parent)
     : PointBoard(params, QStringLiteral("VlciOvceBoard"), QStringLiteral("vlciOvceBoardHeader"),
                  vlci_ovce::kSurface, parent) {
@@ -35,8 +25,8 @@ VlciOvceBoard::VlciOvceBoard(const GameBoardParams& params, QWidget* parent)
 void VlciOvceBoard::_refreshRow() { _endChain->setVisible(_move.canEndChain(_params.role)); }
 
 void VlciOvceBoard::_paint(QPainter& painter) const {
-  painter.fillRect(QRectF(0, 0, vlci_ovce::kSurface, vlci_ovce::kSurface), kWood);
-  painter.setPen(QPen(kLine, 2));
+  painter.fillRect(QRectF(0, 0, vlci_ovce::kSurface, vlci_ovce::kSurface), point_board_inks::kWood);
+  painter.setPen(QPen(point_board_inks::kLine, 2));
   const auto& adjacency = vlci_ovce::adjacency();
   for (int a = 0; a < vlci_ovce::kPoints; ++a) {
     for (const int b : adjacency.value(a)) {
@@ -45,18 +35,18 @@ void VlciOvceBoard::_paint(QPainter& painter) const {
   }
   const QList<int>& chain = _move.chain();
   if (chain.size() >= 2) {
-    painter.setPen(QPen(kChainBlue, 4));
+    painter.setPen(QPen(point_board_inks::kPicked, 4));
     for (int i = 1; i < chain.size(); ++i)
       painter.drawLine(vlci_ovce::centre(chain[i - 1]), vlci_ovce::centre(chain[i]));
   }
   const QList<QString>& points = _move.shownPoints();
-  QColor target = kTarget;
+  QColor target = point_board_inks::kTarget;
   target.setAlphaF(0.3);
   for (int i = 0; i < vlci_ovce::kPoints; ++i) {
     PointLook look;
-    look.dot = kLine;
+    look.dot = point_board_inks::kLine;
     if (_move.targets().contains(i)) look.ring = target;
-    if (_move.selected() == i) look.picked = kChainBlue;
+    if (_move.selected() == i) look.picked = point_board_inks::kPicked;
     if (points[i] == QStringLiteral("w"))
       look.stone = PointLook::Stone{QColor(0x21, 0x25, 0x29), QColor(0x49, 0x50, 0x57)};
     else if (points[i] == QStringLiteral("s"))
