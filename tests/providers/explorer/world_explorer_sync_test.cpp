@@ -567,7 +567,7 @@ TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
   full.altitudes = QList<double>{0, 250.5, 0, 0};
   full.accuracies = QList<double>{-1, 4.5, 0, 3};
   full.headings = QList<qint64>{361, -1, 360, 0};
-  const Json points = WorldExplorerProvider::trailElement(full)["points"];
+  const Json points = explorer_sync::trailElement(full)["points"];
   ASSERT_EQ(points.size(), 4u);
   EXPECT_EQ(points[0], Json::parse(R"({"lat": 50.123457, "lng": 14.0, "t": 1, "alt": 0})"));
   EXPECT_EQ(points[1],
@@ -578,7 +578,7 @@ TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
 
   const ExplorerTrail bare(QStringLiteral("2"), QDateTime(QDate(2026, 7, 1), QTime(9, 0)), {50.0},
                            {14.0}, QDateTime(QDate(2026, 7, 1), QTime(9, 10)));
-  const Json element = WorldExplorerProvider::trailElement(bare);
+  const Json element = explorer_sync::trailElement(bare);
   EXPECT_EQ(element["points"], Json::parse(R"([{"lat": 50.0, "lng": 14.0}])"));
   EXPECT_TRUE(element["endedAt"].get<std::string>().ends_with("Z"));
 }
