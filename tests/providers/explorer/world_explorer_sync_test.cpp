@@ -621,6 +621,38 @@ TEST_F(ExplorerSyncTest, OneFlightPerQueueForTheProcess) {
   EXPECT_EQ(explorer->pendingCount(), 0);
 }
 
+// The general run sends every explorer queue, and whoever sent, the holder tells its listeners, so
+// that its count and the pages that list what waits read the boxes again.
+TEST_F(ExplorerSyncTest, WhatTheGeneralRunSendsLeavesTheHoldersCount) {
+  SyncService general(api.get(), &database, nullptr, nullptr, nullptr, nullptr);
+  general.setOwnersReader([this]() -> QCoro::Task<DataOwners> {
+    const DataOwners owners{owner, owner};
+    co_return owners;
+  });
+  struct Case {
+    const char* queue;
+    std::function<void()> store;
+    std::function<QCoro::Task<int>()> send;
+  };
+  const Case cases[] = {
+      {"cells", [&] { storeCell("8a1e32a5a6a7fff"); },
+       [&] { return general.syncPendingExplorerCells(); }},
+      {"revisits", [&] { storeRevisit("8a1e32a5a6a7fff"); },
+       [&] { return general.syncPendingExplorerRevisits(); }},
+      {"trails", [&] { storeFinishedTrail(); },
+       [&] { return general.syncPendingExplorerTrails(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    c.store();
+    ASSERT_EQ(explorer->pendingCount(), 1);
+    QSignalSpy changed(explorer.get(), &ChangeNotifier::changed);
+    EXPECT_EQ(runTask(c.send()), 1);
+    EXPECT_EQ(explorer->pendingCount(), 0);
+    EXPECT_GE(changed.count(), 1);
+  }
+}
+
 TEST_F(ExplorerSyncTest, ASessionThatEndsSendsNothingMore) {
   storeCell("8a1e32a5a6a7fff");
   bool held = true;
