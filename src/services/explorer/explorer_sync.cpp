@@ -258,7 +258,6 @@ QCoro::Task<ExplorerUploadPass> uploadTrails(ApiService* api, DataOwnersReader r
 
 bool cellsUploading() { return cellsFlight().isRunning(); }
 bool revisitsUploading() { return revisitsFlight().isRunning(); }
-bool trailsUploading() { return trailsFlight().isRunning(); }
 
 void storeCell(std::shared_ptr<ExploredCell> cell) {
   openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->add(std::move(cell));

@@ -65,7 +65,6 @@ QCoro::Task<ExplorerUploadPass> uploadRevisits(ApiService* api, DataOwnersReader
 QCoro::Task<ExplorerUploadPass> uploadTrails(ApiService* api, DataOwnersReader readOwners);
 bool cellsUploading();
 bool revisitsUploading();
-bool trailsUploading();
 
 // Unsynced cells and revisits of the owner (none: everybody's), as the pending-changes screen and
 // the user-switch warning count them.
