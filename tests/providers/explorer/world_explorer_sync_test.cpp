@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <algorithm>
 
 #include "config/server_origin.h"
 #include "e2e/auth_test_env.h"
@@ -581,6 +582,33 @@ TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
   const Json element = explorer_sync::trailElement(bare);
   EXPECT_EQ(element["points"], Json::parse(R"([{"lat": 50.0, "lng": 14.0}])"));
   EXPECT_TRUE(element["endedAt"].get<std::string>().ends_with("Z"));
+}
+
+// A trail with a point that cannot be written stays unsent and is named in the log; the trails
+// beside it still go.
+TEST_F(ExplorerSyncTest, ATrailThatCannotBeWrittenHoldsBackNoOther) {
+  storeFinishedTrail();
+  auto bad = runTask(trails.createTrail(QDateTime(QDate(2026, 7, 1), QTime(8, 0))));
+  for (int i = 0; i < 3; ++i) runTask(trails.appendPoint(bad, 48.77 + i * 0.001, 14.02, {}));
+  // A latitude without its longitude (an older file's lists of unequal length).
+  bad->lngs.removeLast();
+  bad->ownerOrigin = owner.origin;
+  bad->ownerUserId = owner.userId;
+  bad->save();
+  ASSERT_TRUE(runTask(trails.finalizeTrail(bad, QDateTime(QDate(2026, 7, 1), QTime(8, 10)))));
+
+  runTask(explorer->syncPendingTrails());
+  const auto unsent = explorer->unsyncedTrails();
+  ASSERT_EQ(unsent.size(), 1);
+  EXPECT_EQ(unsent[0]->id, bad->id);
+  EXPECT_EQ(
+      server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/explorer/trails/sync")),
+      1);
+  const QStringList log = messages();
+  EXPECT_TRUE(log.contains(QStringLiteral("Trasy odeslány: accepted=1 rejected=0")));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& line) {
+    return line.startsWith(QStringLiteral("Trasy: vadný záznam vynechán: id=") + bad->id);
+  }));
 }
 
 TEST_F(ExplorerSyncTest, OneFlightPerQueueForTheProcess) {
