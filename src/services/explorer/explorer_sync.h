@@ -11,9 +11,9 @@
 // signed-in owner's unsynced records, all in one request, and gives up, sending nothing, when the
 // session changes before the request leaves; what the server answered is marked synced
 // (rejected ones too: the server has them), one record written at a time, except one deleted
-// while the request was out, which stays deleted. A stored record that
-// cannot be sent (a cell that is no valid cell) is left out and stays as it is: one bad record
-// never holds back the others.
+// while the request was out, which stays deleted. A stored record that cannot be sent (a cell that
+// is no valid cell, a trail point without its longitude) is left out and stays as it is: one bad
+// record never holds back the others.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
