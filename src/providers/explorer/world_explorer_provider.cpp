@@ -76,6 +76,10 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
             ++_dataClears;
             followOwner();
           });
+  // Whoever sent them (this holder, the general sync run, a background run), what the server
+  // took no longer waits: the counts and pending lists read the boxes again.
+  connect(&explorer_sync::ExplorerDataEvents::instance(), &explorer_sync::ExplorerDataEvents::sent,
+          this, [this] { notifyListeners(); });
   // A close finishes the trail being recorded as a stop does, before the event loop ends (its
   // writes do not wait): left open, the next start would have to guess where it ended.
   if (auto* app = QCoreApplication::instance()) {
@@ -380,7 +384,7 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
       co_await _sources.beforeWrite();
       if (!self || generation != _trackingGeneration) co_return;
     }
-    openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->add(record);
+    explorer_sync::storeCell(record);
     debugPrint(QStringLiteral("[Explorer] nová buňka uložena, kroky=%1 celkem: %2")
                    .arg(static_cast<qint64>(_stepsInCell))
                    .arg(cellCount()));
@@ -391,7 +395,7 @@ QCoro::Task<void> WorldExplorerProvider::onPosition(PositionFix fix) {
       co_await _sources.beforeWrite();
       if (!self || generation != _trackingGeneration) co_return;
     }
-    openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->add(record);
+    explorer_sync::storeRevisit(record);
     debugPrint(QStringLiteral("[Explorer] revisit uložen h3=%1 kroky=%2")
                    .arg(cell)
                    .arg(static_cast<qint64>(_stepsInCell)));
@@ -712,14 +716,6 @@ void WorldExplorerProvider::loadRecentTrails() {
 
 namespace world_explorer_sync_detail {
 
-// A coordinate with six decimals, as the server keeps trail points.
-double sixDecimals(double degrees, const char* field) {
-  if (!std::isfinite(degrees)) {
-    throw RecordTypeError(std::string("Trail point \"") + field + "\" is not a number.");
-  }
-  return QString::number(degrees, 'f', 6).toDouble();
-}
-
 // A date with a time of day (a zone or not), as the server writes its clock: what "since" takes.
 bool isServerTimestamp(const QString& text) {
   QString iso = text.trimmed();
@@ -727,11 +723,6 @@ bool isServerTimestamp(const QString& text) {
   if (iso[10] == u' ') iso[10] = u'T';
   return QDateTime::fromString(iso, Qt::ISODateWithMs).isValid() ||
          QDateTime::fromString(iso, Qt::ISODate).isValid();
-}
-
-template <class List>
-bool hasIndex(const std::optional<List>& list, qsizetype i) {
-  return list && i < list->size();
 }
 
 }  // namespace world_explorer_sync_detail
@@ -833,7 +824,6 @@ QCoro::Task<void> WorldExplorerProvider::syncPending() {
   const ExplorerUploadPass pass = co_await explorer_sync::uploadCells(_api, owners);
   if (!self) co_return;
   logUpload("Buňky", "buňky", pass, true);
-  if (pass.counts) notifyListeners();
 }
 
 QCoro::Task<void> WorldExplorerProvider::syncPendingRevisits() {
@@ -843,72 +833,15 @@ QCoro::Task<void> WorldExplorerProvider::syncPendingRevisits() {
   const ExplorerUploadPass pass = co_await explorer_sync::uploadRevisits(_api, owners);
   if (!self) co_return;
   logUpload("Revisity", "revisity", pass, false);
-  if (pass.counts) notifyListeners();
-}
-
-Json WorldExplorerProvider::trailElement(const ExplorerTrail& trail) {
-  Json points = Json::array();
-  for (qsizetype i = 0; i < trail.lats.size(); ++i) {
-    Json point = Json::object();
-    point["lat"] = sixDecimals(trail.lats[i], "lat");
-    point["lng"] = sixDecimals(i < trail.lngs.size() ? trail.lngs[i] : NAN, "lng");
-    if (hasIndex(trail.timestamps, i))
-      point["t"] = static_cast<std::int64_t>((*trail.timestamps)[i]);
-    if (hasIndex(trail.altitudes, i)) {
-      point["alt"] = record_json::finiteDouble((*trail.altitudes)[i], "alt");
-    }
-    if (hasIndex(trail.accuracies, i)) {
-      const double accuracy = (*trail.accuracies)[i];
-      if (accuracy >= 0) point["acc"] = accuracy;
-    }
-    if (hasIndex(trail.headings, i)) {
-      const qint64 heading = (*trail.headings)[i];
-      if (heading >= 0 && heading <= 360) point["hdg"] = static_cast<std::int64_t>(heading);
-    }
-    points.push_back(std::move(point));
-  }
-  Json body = Json::object();
-  body["id"] = trail.id.toStdString();
-  body["startedAt"] = json::toUtcIso(trail.startedAt).toStdString();
-  body["endedAt"] = json::toUtcIso(trail.endedAt.value_or(QDateTime())).toStdString();
-  body["points"] = std::move(points);
-  return body;
 }
 
 QCoro::Task<void> WorldExplorerProvider::syncPendingTrails() {
   if (!_api) co_return;
   QPointer<WorldExplorerProvider> self(this);
-  const quint64 session = AuthService::sessionGeneration();
-  const DataOwners owners = co_await readOwners();
-  if (!self || AuthService::sessionGeneration() != session || !owners.signedIn) co_return;
-  QList<std::shared_ptr<ExplorerTrail>> queue;
-  for (const auto& trail : _trails->getUnsynced()) {
-    if (trail && ownsRecord(owners, *trail)) queue << trail;
-  }
-  addLog(QStringLiteral("Trasy k odeslání: %1").arg(queue.size()));
-  if (queue.isEmpty()) co_return;
-  std::exception_ptr failure;
-  try {
-    QList<Json> elements;
-    for (const auto& trail : queue) elements << trailElement(*trail);
-    const ExplorerSyncCounts counts = co_await _api->syncExplorerTrails(std::move(elements));
-    if (!self) co_return;
-    addLog(QStringLiteral("Trasy odeslány: accepted=%1 rejected=%2")
-               .arg(counts.accepted)
-               .arg(counts.rejected));
-    for (const auto& trail : queue) {
-      co_await _trails->markSynced(trail->id);
-      if (!self) co_return;
-    }
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
+  const DataOwnersReader owners = [this]() { return readOwners(); };
+  const ExplorerUploadPass pass = co_await explorer_sync::uploadTrails(_api, owners);
   if (!self) co_return;
-  if (failure) {
-    ++_failedSteps;
-    addLog(QStringLiteral("CHYBA (trasy): ") + explorer_sync::failureText(failure));
-  }
-  notifyListeners();
+  logUpload("Trasy", "trasy", pass, false);
 }
 
 QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
@@ -1097,7 +1030,7 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
         cell->h3Index = index;
         stamp(*cell);
         const QString mode = cell->travelMode;
-        box->add(std::move(cell));
+        explorer_sync::storeCell(std::move(cell));
         known.insert(index);
         _exploredCellIds.insert(index);
         try {
@@ -1321,22 +1254,9 @@ QCoro::Task<void> WorldExplorerProvider::forceRefreshFromServer() {
 }
 
 void WorldExplorerProvider::resetSyncFlags() {
-  const std::optional<DataOwners> owners = ownersNow();
-  int cells = 0;
-  for (const auto& cell : openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->values()) {
-    if (!cell || !cell->synced || (owners && !ownsRecord(*owners, *cell))) continue;
-    cell->synced = false;
-    cell->save();
-    ++cells;
-  }
-  int revisits = 0;
-  for (const auto& revisit :
-       openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->values()) {
-    if (!revisit || !revisit->synced || (owners && !ownsRecord(*owners, *revisit))) continue;
-    revisit->synced = false;
-    revisit->save();
-    ++revisits;
-  }
+  const ExplorerFlagsReset reset = explorer_sync::resetSyncFlags(ownersNow());
+  const int cells = reset.cells;
+  const int revisits = reset.revisits;
   addLog(QStringLiteral("Reset sync flags: %1 buněk + %2 revisitů označeno jako neodesláno")
              .arg(cells)
              .arg(revisits));

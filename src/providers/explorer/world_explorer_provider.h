@@ -24,8 +24,8 @@
 //
 // Sync: `syncAll` uploads cells, revisits, trails and then waypoints, each after the last, then
 // downloads the cells the server knows and the device does not, with the score, the shared
-// positions and the region progress at once. Cells and revisits go through the process's one
-// flight per queue (services/explorer/explorer_sync.h), which the general sync run shares; only
+// positions and the region progress at once. Cells, revisits and trails go through the process's
+// one flight per queue (services/explorer/explorer_sync.h), which the general sync run shares; only
 // the signed-in owner's records are sent, and no run starts while a user switch is unanswered
 // (the hold). A download stores the server's time only when every row was read, so a bad row
 // is skipped and logged and the rows after it still arrive. The stored data of an owner that is
@@ -170,8 +170,6 @@ class WorldExplorerProvider : public ChangeNotifier {
   QCoro::Task<void> fetchScore();
   QCoro::Task<void> fetchRegionProgress();
   QCoro::Task<void> fetchLeaderboard();
-  // One trail's element of the upload; a point that cannot be written fails (RecordTypeError).
-  static Json trailElement(const ExplorerTrail& trail);
 
   std::optional<QString> waypointSyncMessage() const { return _waypointSyncMessage; }
   std::optional<ExplorerScore> score() const { return _score; }

@@ -2,8 +2,9 @@
 // Everything that waits to be sent: the four diary queues of DataProvider, and the unsent arcade
 // results, stopwatch results and world-explorer data. Each section shows while it has something
 // waiting. Items can be discarded (files first) and failed ones retried; "Synchronizovat vše"
-// runs a whole sync for the selected year. The screen keeps no data of its own: it rebuilds from
-// the state holders whenever they notify.
+// runs a whole sync for the selected year, which sends everything listed here, the explorer's
+// finished trails too. The screen keeps no data of its own: it rebuilds from the state holders
+// whenever they notify.
 
 #include <QCoro/QCoroTask>
 #include <QList>

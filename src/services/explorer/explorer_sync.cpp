@@ -1,10 +1,12 @@
 #include "services/explorer/explorer_sync.h"
 
+#include <cmath>
 #include <exception>
 #include <functional>
 
 #include "game_logic/world_explorer_logic.h"
 #include "models/explorer/explorer_records.h"
+#include "models/explorer/explorer_trail.h"
 #include "models/qorm_for_qt.h"
 #include "platform/preferences/preference_store.h"
 #include "services/api/api_endpoint_helpers.h"
@@ -26,6 +28,40 @@ SingleFlight<ExplorerUploadPass>& cellsFlight() {
 SingleFlight<ExplorerUploadPass>& revisitsFlight() {
   static SingleFlight<ExplorerUploadPass> flight;
   return flight;
+}
+
+SingleFlight<ExplorerUploadPass>& trailsFlight() {
+  static SingleFlight<ExplorerUploadPass> flight;
+  return flight;
+}
+
+// How a record that cannot be sent is named in the log.
+QString uploadLabel(const ExploredCell& cell) {
+  return QStringLiteral("h3=") + cell.h3Index.left(40);
+}
+QString uploadLabel(const CellRevisit& revisit) {
+  return QStringLiteral("h3=") + revisit.h3Index.left(40);
+}
+QString uploadLabel(const ExplorerTrail& trail) {
+  return QStringLiteral("id=") + trail.id.left(40);
+}
+
+// Cells and revisits go as soon as they are stored; a trail only once it is finished.
+bool readyToSend(const ExploredCell&) { return true; }
+bool readyToSend(const CellRevisit&) { return true; }
+bool readyToSend(const ExplorerTrail& trail) { return trail.endedAt.has_value(); }
+
+// A coordinate with six decimals, as the server keeps trail points.
+double sixDecimals(double degrees, const char* field) {
+  if (!std::isfinite(degrees)) {
+    throw RecordTypeError(std::string("Trail point \"") + field + "\" is not a number.");
+  }
+  return QString::number(degrees, 'f', 6).toDouble();
+}
+
+template <class List>
+bool hasPointValue(const std::optional<List>& list, qsizetype i) {
+  return list && i < list->size();
 }
 
 // A box that a clear or a count may find still waiting to open, or not open at all (a process
@@ -62,6 +98,18 @@ void deleteOwners(const char* box, const std::optional<DataOwner>& owner) {
   }
 }
 
+template <class Record>
+int markUnsynced(const char* box, const std::optional<DataOwners>& owners) {
+  int count = 0;
+  for (const auto& record : openedBox<Record>(box)->values()) {
+    if (!record || !record->synced || (owners && !ownsRecord(*owners, *record))) continue;
+    record->synced = false;
+    record->save();
+    ++count;
+  }
+  return count;
+}
+
 // One pass over a box: its signed-in owner's unsynced records, sent in one request.
 template <class Record>
 QCoro::Task<ExplorerUploadPass> uploadPass(
@@ -77,13 +125,14 @@ QCoro::Task<ExplorerUploadPass> uploadPass(
   std::exception_ptr failure;
   try {
     for (const auto& record : openedBox<Record>(box)->values()) {
-      if (!record || record->synced || !ownsRecord(owners, *record)) continue;
+      if (!record || record->synced || !readyToSend(*record) || !ownsRecord(owners, *record))
+        continue;
       std::optional<Json> made;
       try {
         made = element(*record);
       } catch (const std::exception& error) {
-        pass.skipped << QStringLiteral("h3=%1: %2")
-                            .arg(record->h3Index.left(40), QString::fromUtf8(error.what()));
+        pass.skipped << uploadLabel(*record) + QStringLiteral(": ") +
+                            QString::fromUtf8(error.what());
         continue;
       }
       elements << std::move(*made);
@@ -101,6 +150,9 @@ QCoro::Task<ExplorerUploadPass> uploadPass(
   try {
     pass.counts = co_await send(api, std::move(elements));
     for (const auto& record : queue) {
+      // One deleted while the request was out (a clear, the user's delete) stays deleted: the
+      // mark would write it back.
+      if (!record->isInBox()) continue;
       record->synced = true;
       record->save();
     }
@@ -108,6 +160,8 @@ QCoro::Task<ExplorerUploadPass> uploadPass(
     failure = std::current_exception();
   }
   if (failure) pass.error = explorer_sync::failureText(failure);
+  // Whoever lists what waits (the explorer's holder and its pages) reads the boxes again.
+  if (pass.counts) emit explorer_sync::ExplorerDataEvents::instance().sent();
   co_return pass;
 }
 
@@ -143,6 +197,35 @@ Json cellElement(const ExploredCell& cell) {
   return body;
 }
 
+Json trailElement(const ExplorerTrail& trail) {
+  Json points = Json::array();
+  for (qsizetype i = 0; i < trail.lats.size(); ++i) {
+    Json point = Json::object();
+    point["lat"] = sixDecimals(trail.lats[i], "lat");
+    point["lng"] = sixDecimals(i < trail.lngs.size() ? trail.lngs[i] : NAN, "lng");
+    if (hasPointValue(trail.timestamps, i))
+      point["t"] = static_cast<std::int64_t>((*trail.timestamps)[i]);
+    if (hasPointValue(trail.altitudes, i)) {
+      point["alt"] = record_json::finiteDouble((*trail.altitudes)[i], "alt");
+    }
+    if (hasPointValue(trail.accuracies, i)) {
+      const double accuracy = (*trail.accuracies)[i];
+      if (accuracy >= 0) point["acc"] = accuracy;
+    }
+    if (hasPointValue(trail.headings, i)) {
+      const qint64 heading = (*trail.headings)[i];
+      if (heading >= 0 && heading <= 360) point["hdg"] = static_cast<std::int64_t>(heading);
+    }
+    points.push_back(std::move(point));
+  }
+  Json body = Json::object();
+  body["id"] = trail.id.toStdString();
+  body["startedAt"] = json::toUtcIso(trail.startedAt).toStdString();
+  body["endedAt"] = json::toUtcIso(trail.endedAt.value_or(QDateTime())).toStdString();
+  body["points"] = std::move(points);
+  return body;
+}
+
 QCoro::Task<ExplorerUploadPass> uploadCells(ApiService* api, DataOwnersReader readOwners) {
   std::function<QCoro::Task<ExplorerUploadPass>()> start = [api, readOwners] {
     return uploadPass<ExploredCell>(
@@ -164,8 +247,32 @@ QCoro::Task<ExplorerUploadPass> uploadRevisits(ApiService* api, DataOwnersReader
   co_return co_await followUp(revisitsFlight(), start);
 }
 
+QCoro::Task<ExplorerUploadPass> uploadTrails(ApiService* api, DataOwnersReader readOwners) {
+  std::function<QCoro::Task<ExplorerUploadPass>()> start = [api, readOwners] {
+    return uploadPass<ExplorerTrail>(
+        api, readOwners, DatabaseService::kExplorerTrailsBox, trailElement,
+        [](ApiService* a, QList<Json> trails) { return a->syncExplorerTrails(std::move(trails)); });
+  };
+  co_return co_await followUp(trailsFlight(), start);
+}
+
 bool cellsUploading() { return cellsFlight().isRunning(); }
 bool revisitsUploading() { return revisitsFlight().isRunning(); }
+
+void storeCell(std::shared_ptr<ExploredCell> cell) {
+  openedBox<ExploredCell>(DatabaseService::kExplorerCellsBox)->add(std::move(cell));
+}
+
+void storeRevisit(std::shared_ptr<CellRevisit> revisit) {
+  openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->add(std::move(revisit));
+}
+
+ExplorerFlagsReset resetSyncFlags(const std::optional<DataOwners>& owners) {
+  ExplorerFlagsReset reset;
+  reset.cells = markUnsynced<ExploredCell>(DatabaseService::kExplorerCellsBox, owners);
+  reset.revisits = markUnsynced<CellRevisit>(DatabaseService::kExplorerRevisitsBox, owners);
+  return reset;
+}
 
 int countUnsyncedCells(const std::optional<DataOwner>& owner) {
   return countUnsynced<ExploredCell>(DatabaseService::kExplorerCellsBox, owner);

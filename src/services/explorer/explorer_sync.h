@@ -1,21 +1,25 @@
 #pragma once
-// The explorer's queues for the whole process: the cell and revisit uploads, which the general
-// sync run, the explorer's own sync and its "send pending" all use, and the clear of the
-// explorer's stored data for one owner.
+// The explorer's queues for the whole process, and the one writer of its cell and revisit boxes:
+// a new or downloaded record goes in here, a reset of the flags and the clear of one owner's data
+// go here, and so do the cell, revisit and trail uploads, which the general sync run, the
+// explorer's own sync and its "send pending" all use (they are the one sender of each queue). The
+// trails' own records are the trail service's, which records them.
 //
 // One flight per queue for the process (the background task builds its own services): a caller
 // that comes while a pass is under way waits for it and then makes its own, so a record stored
 // during a send goes in that follow-up and none is sent twice at once. A pass sends only the
 // signed-in owner's unsynced records, all in one request, and gives up, sending nothing, when the
 // session changes before the request leaves; what the server answered is marked synced
-// (rejected ones too: the server has them), one record written at a time. A stored record that
-// cannot be sent (a cell that is no valid cell) is left out and stays as it is: one bad record
-// never holds back the others.
+// (rejected ones too: the server has them), one record written at a time, except one deleted
+// while the request was out, which stays deleted. A stored record that cannot be sent (a cell that
+// is no valid cell, a trail point without its longitude) is left out and stays as it is: one bad
+// record never holds back the others.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "models/data_owner.h"
@@ -23,6 +27,11 @@
 #include "services/auth/data_owners.h"
 
 class ApiService;
+
+struct ExplorerFlagsReset {
+  int cells = 0;
+  int revisits = 0;
+};
 
 struct ExplorerUploadPass {
   int pending = 0;                           // records found to send
@@ -36,11 +45,24 @@ namespace explorer_sync {
 // A failure's text for the explorer log: a request failure's message, else what it says.
 QString failureText(const std::exception_ptr& error);
 
-// The box elements the server takes: a cell with its centre, a revisit as it is.
+// The box elements the server takes: a cell with its centre, a revisit as it is, a finished
+// trail with its points (coordinates to six decimals; a point that cannot be written fails with
+// RecordTypeError).
 Json cellElement(const struct ExploredCell& cell);
+Json trailElement(const struct ExplorerTrail& trail);
+
+// Stores a record the caller made and stamped (a new cell or revisit waits to be sent; a
+// downloaded cell comes synced), under an automatic key. A box failure reaches the caller.
+void storeCell(std::shared_ptr<ExploredCell> cell);
+void storeRevisit(std::shared_ptr<CellRevisit> revisit);
+// Every synced cell and revisit of the owners' signed-in account (none: everybody's) waits to be
+// sent again; how many of each.
+ExplorerFlagsReset resetSyncFlags(const std::optional<DataOwners>& owners);
 
 QCoro::Task<ExplorerUploadPass> uploadCells(ApiService* api, DataOwnersReader readOwners);
 QCoro::Task<ExplorerUploadPass> uploadRevisits(ApiService* api, DataOwnersReader readOwners);
+// The finished trails only: the open one goes once it is finished.
+QCoro::Task<ExplorerUploadPass> uploadTrails(ApiService* api, DataOwnersReader readOwners);
 bool cellsUploading();
 bool revisitsUploading();
 
@@ -62,13 +84,14 @@ void clearUserData(const std::optional<DataOwner>& owner = std::nullopt);
 // Joins the explorer's stored data to the account lifecycle (again: replaces).
 void registerQueues();
 
-// Announces clearUserData to the state holder.
+// Announces clearUserData, and an upload the server answered, to the state holder.
 class ExplorerDataEvents : public QObject {
   Q_OBJECT
  public:
   static ExplorerDataEvents& instance();
  signals:
   void cleared();
+  void sent();
 };
 
 }  // namespace explorer_sync

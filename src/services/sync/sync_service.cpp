@@ -146,6 +146,8 @@ QCoro::Task<SyncResult> SyncService::_runAll(std::optional<int> year, StepCallba
     check();
     co_await syncPendingExplorerRevisits();
     check();
+    co_await syncPendingExplorerTrails();
+    check();
     if (_qrScanSync) co_await _qrScanSync->syncAllPending(session);
     check();
     if (_errorReports) {
@@ -418,6 +420,15 @@ QCoro::Task<int> SyncService::syncPendingExplorerRevisits() {
   const ExplorerUploadPass pass = co_await explorer_sync::uploadRevisits(_api, _readOwners);
   if (pass.error) {
     ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending revisits sync failed: ") + *pass.error);
+    co_return 0;
+  }
+  co_return pass.counts ? pass.pending : 0;
+}
+
+QCoro::Task<int> SyncService::syncPendingExplorerTrails() {
+  const ExplorerUploadPass pass = co_await explorer_sync::uploadTrails(_api, _readOwners);
+  if (pass.error) {
+    ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending trails sync failed: ") + *pass.error);
     co_return 0;
   }
   co_return pass.counts ? pass.pending : 0;

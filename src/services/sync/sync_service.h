@@ -4,7 +4,8 @@
 // pulled into the local boxes. The outcome is a SyncResult; syncAll never fails.
 //
 // Order: pending events ("Odesílání čekajících změn…" before it), campers, comments, attachments,
-// arcade results, stopwatch results, explorer cells, explorer revisits, QR scans, error reports;
+// arcade results, stopwatch results, explorer cells, explorer revisits, explorer finished trails,
+// QR scans, error reports;
 // then groups ("Načítání skupin…"), campers ("Načítání táborniků…"), summary ("Načítání
 // statistik…") and events ("Načítání událostí…"). The queue steps keep their failures on the items;
 // a failing pull ends the run.
@@ -29,8 +30,9 @@
 // (or was replaced by another) stops there with an error result, sending nothing more. Its items
 // stay queued.
 //
-// No state between runs and no timer; SyncProvider keeps runs from overlapping. The explorer cells
-// and revisits go through one flight per queue, shared with every other caller of those steps.
+// No state between runs and no timer; SyncProvider keeps runs from overlapping. The explorer cells,
+// revisits and trails go through one flight per queue, shared with every other caller of those
+// steps.
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -131,6 +133,7 @@ class SyncService {
   // explorer's own sync shares. A failure is logged and ends the step only.
   QCoro::Task<int> syncPendingExplorerCells();
   QCoro::Task<int> syncPendingExplorerRevisits();
+  QCoro::Task<int> syncPendingExplorerTrails();
   QCoro::Task<void> syncGroups();
   QCoro::Task<void> syncCampers();
   QCoro::Task<void> syncSummary(std::optional<int> year);

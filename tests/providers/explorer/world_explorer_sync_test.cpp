@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <algorithm>
 
 #include "config/server_origin.h"
 #include "e2e/auth_test_env.h"
@@ -567,7 +568,7 @@ TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
   full.altitudes = QList<double>{0, 250.5, 0, 0};
   full.accuracies = QList<double>{-1, 4.5, 0, 3};
   full.headings = QList<qint64>{361, -1, 360, 0};
-  const Json points = WorldExplorerProvider::trailElement(full)["points"];
+  const Json points = explorer_sync::trailElement(full)["points"];
   ASSERT_EQ(points.size(), 4u);
   EXPECT_EQ(points[0], Json::parse(R"({"lat": 50.123457, "lng": 14.0, "t": 1, "alt": 0})"));
   EXPECT_EQ(points[1],
@@ -578,9 +579,36 @@ TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
 
   const ExplorerTrail bare(QStringLiteral("2"), QDateTime(QDate(2026, 7, 1), QTime(9, 0)), {50.0},
                            {14.0}, QDateTime(QDate(2026, 7, 1), QTime(9, 10)));
-  const Json element = WorldExplorerProvider::trailElement(bare);
+  const Json element = explorer_sync::trailElement(bare);
   EXPECT_EQ(element["points"], Json::parse(R"([{"lat": 50.0, "lng": 14.0}])"));
   EXPECT_TRUE(element["endedAt"].get<std::string>().ends_with("Z"));
+}
+
+// A trail with a point that cannot be written stays unsent and is named in the log; the trails
+// beside it still go.
+TEST_F(ExplorerSyncTest, ATrailThatCannotBeWrittenHoldsBackNoOther) {
+  storeFinishedTrail();
+  auto bad = runTask(trails.createTrail(QDateTime(QDate(2026, 7, 1), QTime(8, 0))));
+  for (int i = 0; i < 3; ++i) runTask(trails.appendPoint(bad, 48.77 + i * 0.001, 14.02, {}));
+  // A latitude without its longitude (an older file's lists of unequal length).
+  bad->lngs.removeLast();
+  bad->ownerOrigin = owner.origin;
+  bad->ownerUserId = owner.userId;
+  bad->save();
+  ASSERT_TRUE(runTask(trails.finalizeTrail(bad, QDateTime(QDate(2026, 7, 1), QTime(8, 10)))));
+
+  runTask(explorer->syncPendingTrails());
+  const auto unsent = explorer->unsyncedTrails();
+  ASSERT_EQ(unsent.size(), 1);
+  EXPECT_EQ(unsent[0]->id, bad->id);
+  EXPECT_EQ(
+      server.countRequests(QStringLiteral("POST"), QStringLiteral("/api/v2/explorer/trails/sync")),
+      1);
+  const QStringList log = messages();
+  EXPECT_TRUE(log.contains(QStringLiteral("Trasy odeslány: accepted=1 rejected=0")));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& line) {
+    return line.startsWith(QStringLiteral("Trasy: vadný záznam vynechán: id=") + bad->id);
+  }));
 }
 
 TEST_F(ExplorerSyncTest, OneFlightPerQueueForTheProcess) {
@@ -619,6 +647,38 @@ TEST_F(ExplorerSyncTest, OneFlightPerQueueForTheProcess) {
   EXPECT_EQ(bodies[1]["cells"].size(), 1u);
   EXPECT_EQ(bodies[1]["cells"][0]["h3Index"], "8a1e32a5a617fff");
   EXPECT_EQ(explorer->pendingCount(), 0);
+}
+
+// The general run sends every explorer queue, and whoever sent, the holder tells its listeners, so
+// that its count and the pages that list what waits read the boxes again.
+TEST_F(ExplorerSyncTest, WhatTheGeneralRunSendsLeavesTheHoldersCount) {
+  SyncService general(api.get(), &database, nullptr, nullptr, nullptr, nullptr);
+  general.setOwnersReader([this]() -> QCoro::Task<DataOwners> {
+    const DataOwners owners{owner, owner};
+    co_return owners;
+  });
+  struct Case {
+    const char* queue;
+    std::function<void()> store;
+    std::function<QCoro::Task<int>()> send;
+  };
+  const Case cases[] = {
+      {"cells", [&] { storeCell("8a1e32a5a6a7fff"); },
+       [&] { return general.syncPendingExplorerCells(); }},
+      {"revisits", [&] { storeRevisit("8a1e32a5a6a7fff"); },
+       [&] { return general.syncPendingExplorerRevisits(); }},
+      {"trails", [&] { storeFinishedTrail(); },
+       [&] { return general.syncPendingExplorerTrails(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    c.store();
+    ASSERT_EQ(explorer->pendingCount(), 1);
+    QSignalSpy changed(explorer.get(), &ChangeNotifier::changed);
+    EXPECT_EQ(runTask(c.send()), 1);
+    EXPECT_EQ(explorer->pendingCount(), 0);
+    EXPECT_GE(changed.count(), 1);
+  }
 }
 
 TEST_F(ExplorerSyncTest, ASessionThatEndsSendsNothingMore) {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QToolButton>
 
+#include "config/server_origin.h"
 #include "models/explorer/explorer_records.h"
 #include "models/qorm_for_qt.h"
 #include "providers/explorer/world_explorer_provider.h"
@@ -21,6 +22,8 @@
 #include "services/explorer/explorer_trail_service.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/settings_service.h"
+#include "services/sync/sync_service.h"
+#include "support/served_client.h"
 #include "support/test_home.h"
 #include "utils/spawn.h"
 #include "widgets/common/swipe_dismiss_card.h"
@@ -503,6 +506,57 @@ TEST_F(PendingChangesScreenTest, TheExplorerListsEveryRecordItCountsItsFinishedT
                                 "Trasa 10.7. 08:55:00 · 3 bodů"}));
   EXPECT_EQ(explorer->pendingCount(), rows->rowCount());
   EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("2")));
+}
+
+// "Synchronizovat vše" sends everything the page lists, the explorer's finished trails too, and
+// the trail goes once: the run's send and the explorer's own, started while the run's is out,
+// make one request.
+TEST_F(PendingChangesScreenTest, SyncAllSendsTheListedTrailOnce) {
+  testing_support::ServedClient served(secure);
+  const QString trailsPath = QStringLiteral("/api/v2/explorer/trails/sync");
+  explorerTrails = std::make_unique<ExplorerTrailService>();
+  const QDateTime at = clock.now().addSecs(-600);
+  const ExplorerTrailService::Trail trail = runTask(explorerTrails->createTrail(at));
+  trail->ownerOrigin = serverOriginKey(served.api->baseUrl());
+  trail->ownerUserId = QString::number(testing_support::ServedClient::kLeaderId);
+  for (int i = 0; i < 3; ++i) runTask(explorerTrails->appendPoint(trail, 49.34 + i * 0.001, 18.0));
+  ASSERT_TRUE(runTask(explorerTrails->finalizeTrail(trail, at.addSecs(300))));
+  explorer = std::make_unique<WorldExplorerProvider>(
+      served.api.get(), nullptr, explorerTrails.get(), std::make_unique<SettingsService>());
+  SyncService service(served.api.get(), &database, nullptr, nullptr, nullptr, nullptr);
+  SyncProvider sync(&service, data.get());
+  PendingChangesScreen::Services s;
+  s.data = data.get();
+  s.sync = &sync;
+  s.selectedYear = [this] { return year; };
+  s.explorer = explorer.get();
+  QWidget* screen = push(new PendingChangesScreen(s));
+  ASSERT_TRUE(waitFor([&] { return screen->findChild<ExplorerPendingListView*>() != nullptr; }));
+  ASSERT_EQ(screen->findChild<ExplorerPendingListView*>()->model()->rowCount(), 1);
+
+  served.server.holdAnswers(trailsPath);
+  static_cast<PendingChangesScreen*>(screen)->syncAllButton()->click();
+  ASSERT_TRUE(waitFor([&] { return served.server.heldCount() == 1; }));
+  bool explorerDone = false;
+  spawn(
+      [](WorldExplorerProvider* e, bool* done) -> QCoro::Task<void> {
+        co_await e->syncPendingTrails();
+        *done = true;
+      }(explorer.get(), &explorerDone),
+      QStringLiteral("test.explorerTrails"));
+  served.server.releaseHeld();
+  ASSERT_TRUE(waitFor([&] { return explorerDone && sync.status() != SyncStatus::syncing; }));
+  EXPECT_EQ(served.server.countRequests(QStringLiteral("POST"), trailsPath), 1);
+  Json body;
+  for (const auto& request : served.server.requests()) {
+    if (request.path == trailsPath) body = request.json().value();
+  }
+  ASSERT_EQ(body["trails"].size(), 1u);
+  EXPECT_EQ(body["trails"][0]["id"], trail->id.toStdString());
+  EXPECT_EQ(explorer->pendingCount(), 0);
+  EXPECT_TRUE(waitFor([&] {
+    return labelTexts(screen).contains(QStringLiteral("Žádné změny nečekají na odeslání"));
+  }));
 }
 
 }  // namespace pending_changes_screen_test
