@@ -197,6 +197,22 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
   bool _ranked;
 };
 
+// A notice's text, written again in the new language at a switch while it is shown.
+class ArcadeNoticeLabel : public QLabel {
+ public:
+  explicit ArcadeNoticeLabel(std::function<QString()> text)
+      : QLabel(text()), _text(std::move(text)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) setText(_text());
+  }
+
+ private:
+  std::function<QString()> _text;
+};
+
 QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
   auto* label = arcadeLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
@@ -212,13 +228,13 @@ QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, const QString& text,
+QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, std::function<QString()> text,
                         const QString& textName) {
   auto* picture = new QLabel;
   picture->setPixmap(materialIconPixmap(icon, 48, QColor(0xBD, 0xBD, 0xBD)));
   picture->setAlignment(Qt::AlignCenter);
   column->addWidget(picture);
-  auto* label = new QLabel(text);
+  auto* label = new ArcadeNoticeLabel(std::move(text));
   label->setObjectName(textName);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);

@@ -32,7 +32,8 @@ QString formatArcadeDuration(qint64 seconds);
 
 // A notice standing in a game's place (no pictures to play with, none to load): a grey icon of 48
 // and under it the grey text, centred and wrapped, added to `column`; the text's label back.
-QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, const QString& text,
+// `text` gives the text in the active language, again after each switch of the language.
+QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, std::function<QString()> text,
                         const QString& textName);
 
 struct ArcadeVariantChoice {
