@@ -149,8 +149,12 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     return game->historySubtitle(r, label);
   };
   builders.badge = [game](const ArcadeGameResult& r) { return game->historyBadge(r); };
+  // Asked again at each switch of the language, so the game's own text follows it too.
+  std::function<QString()> emptyText;
+  if (_plugin->historyEmptyText())
+    emptyText = [game] { return game->historyEmptyText().value_or(QString()); };
   _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders,
-                                  _plugin->historyEmptyText());
+                                  std::move(emptyText));
   ArcadeLeaderboardVariantSwitcher* switcher = nullptr;
   if (_plugin->leaderboardHasSwitcher()) {
     switcher = new ArcadeLeaderboardVariantSwitcher(

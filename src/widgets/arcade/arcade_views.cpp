@@ -243,6 +243,11 @@ QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, std::function<QSt
   return label;
 }
 
+QString arcadeNoResultsText() {
+  return AppLocalizations::pair(QStringLiteral("Zatím žádné výsledky"),
+                                QStringLiteral("No results yet"));
+}
+
 QString formatArcadeDuration(qint64 seconds) {
   const qint64 minutes = seconds / 60;
   const qint64 rest = seconds % 60;
@@ -475,8 +480,8 @@ QVariant ArcadeHistoryModel::data(const QModelIndex& index, int role) const {
 
 ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QColor color,
                                    ArcadeHistoryModel::Builders builders,
-                                   std::optional<QString> emptyText, QWidget* parent)
-    : QWidget(parent) {
+                                   std::function<QString()> emptyText, QWidget* parent)
+    : QWidget(parent), _emptyText(std::move(emptyText)) {
   setObjectName(QStringLiteral("arcadeHistoryTab"));
   auto* layout = new QVBoxLayout(this);
   _model = new ArcadeHistoryModel(scores, std::move(builders), this);
@@ -487,9 +492,10 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
   // Rows differ in height (a long title takes two lines) and are measured again at a new width.
   fitListRowsToViewport(_list);
   layout->addWidget(_list);
-  _ownEmptyText = emptyText.has_value();
-  _empty = arcadeEmptyState(
-      emptyText.value_or(arcadeText("Zatím žádné dokončené hry", "No completed games yet")), this);
+  if (!_emptyText) {
+    _emptyText = [] { return arcadeText("Zatím žádné dokončené hry", "No completed games yet"); };
+  }
+  _empty = arcadeEmptyState(_emptyText(), this);
   _empty->setObjectName(QStringLiteral("arcadeHistoryEmpty"));
   layout->addWidget(_empty);
   connect(_model, &QAbstractItemModel::modelReset, this, [this] { _refresh(); });
@@ -498,8 +504,7 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
 
 void ArcadeHistoryTab::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && !_ownEmptyText)
-    _empty->setText(arcadeText("Zatím žádné dokončené hry", "No completed games yet"));
+  if (event->type() == QEvent::LanguageChange) _empty->setText(_emptyText());
 }
 
 void ArcadeHistoryTab::_refresh() {
