@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 
 #include "devserver/words/czech_words.h"
 #include "models/arcade/arcade_records.h"
@@ -32,6 +33,11 @@ namespace {
 // up (its connection and answer limits, 30 s each) and the client scores the words itself: a wait
 // for the verdict ends with one or the other, however slow the machine.
 constexpr int kVerdictWaitMs = 75000;
+// Every other step (a page, the resume question, a stored result, a request of the test's own)
+// waits for its own sign as long as a sanitized build on two loaded cores may need; it ends as
+// soon as the sign is there.
+constexpr int kStepWaitMs = 60000;
+constexpr std::chrono::milliseconds kStepWait(kStepWaitMs);
 
 class WordLotteryWalkTest : public ::testing::Test {
  protected:
@@ -54,18 +60,20 @@ class WordLotteryWalkTest : public ::testing::Test {
     WordLotteryGame left = WordLotteryGame::withLetters(tiles, 180);
     left.setRemainingSeconds(remaining);
     runTask(app.context->arcadeScores()->saveGameState(std::make_shared<ArcadeSavedGame>(
-        QStringLiteral("word_lottery"), QStringLiteral("9_3min"), left.toJson(), 0, 180 - remaining,
-        QDateTime::currentDateTime())));
+                QStringLiteral("word_lottery"), QStringLiteral("9_3min"), left.toJson(), 0,
+                180 - remaining, QDateTime::currentDateTime())),
+            kStepWait);
     app.window->router()->push(QStringLiteral("/home/games/word-lottery"));
-    auto* page = app.waitForPage<ArcadeGamePage>();
+    auto* page = app.waitForPage<ArcadeGamePage>(kStepWaitMs);
     if (!page) return nullptr;
     auto* game = qobject_cast<WordLotteryPlugin*>(page->plugin());
-    EXPECT_TRUE(waitUntil([this] { return ModalOverlay::topmost(app.window.get()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([this] { return ModalOverlay::topmost(app.window.get()) != nullptr; },
+                          kStepWaitMs));
     auto* resume = ModalOverlay::topmost(app.window.get())
                        ->findChild<QPushButton*>(QStringLiteral("arcadeResumeContinue"));
     if (!resume) return nullptr;
     resume->click();
-    EXPECT_TRUE(waitUntil([page] { return page->isPlaying(); }));
+    EXPECT_TRUE(waitUntil([page] { return page->isPlaying(); }, kStepWaitMs));
     return game;
   }
   static void type(WordLotteryPlugin* game, const QString& word, bool byButton) {
@@ -92,8 +100,10 @@ class WordLotteryWalkTest : public ::testing::Test {
 TEST_F(WordLotteryWalkTest, TheStandInJudgesTheWordsAndTheResultReachesTheLeaderboard) {
   app.start();
   ASSERT_TRUE(runTask(
-      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"))) << app.location().toStdString();
+      app.context->authProvider()->login(QStringLiteral("jana"), QStringLiteral("jana-heslo")),
+      kStepWait));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home"), kStepWaitMs))
+      << app.location().toStdString();
   WordLotteryPlugin* game = resumeFromRoute(QStringLiteral("LESKTOAAŘ"), 3);
   ASSERT_NE(game, nullptr);
   type(game, QStringLiteral("les"), false);
@@ -101,7 +111,7 @@ TEST_F(WordLotteryWalkTest, TheStandInJudgesTheWordsAndTheResultReachesTheLeader
   type(game, QStringLiteral("stolek"), false);
   type(game, QStringLiteral("losat"), true);  // made of the letters, but no word
   ASSERT_EQ(game->game()->foundWords().size(), 4);
-  ASSERT_TRUE(waitUntil([game] { return !game->isPlaying(); }, 10000));
+  ASSERT_TRUE(waitUntil([game] { return !game->isPlaying(); }, kStepWaitMs));
   ASSERT_TRUE(waitUntil([game] { return game->verdict().has_value(); }, kVerdictWaitMs));
   ASSERT_TRUE(game->verdict()->serverValidated);
   EXPECT_EQ(game->verdict()->validWords,
@@ -111,13 +121,17 @@ TEST_F(WordLotteryWalkTest, TheStandInJudgesTheWordsAndTheResultReachesTheLeader
   EXPECT_EQ(label(game, "wordLotteryInvalidTitle"), QStringLiteral("Neplatná slova:"));
 
   ArcadeScoreService* scores = app.context->arcadeScores();
-  ASSERT_TRUE(waitUntil([scores] {
-    const auto history =
-        scores->getHistory(QStringLiteral("word_lottery"), QStringLiteral("9_3min"));
-    return history.size() == 1 && history.first()->synced;
-  }));
-  const QList<ArcadeLeaderboardEntry> rows = runTask(app.context->api()->fetchArcadeLeaderboard(
-      QStringLiteral("word_lottery"), QStringLiteral("9_3min")));
+  ASSERT_TRUE(waitUntil(
+      [scores] {
+        const auto history =
+            scores->getHistory(QStringLiteral("word_lottery"), QStringLiteral("9_3min"));
+        return history.size() == 1 && history.first()->synced;
+      },
+      kStepWaitMs));
+  const QList<ArcadeLeaderboardEntry> rows =
+      runTask(app.context->api()->fetchArcadeLeaderboard(QStringLiteral("word_lottery"),
+                                                         QStringLiteral("9_3min")),
+              kStepWait);
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].score, 7);
   EXPECT_EQ(rows[0].metadata["server_validated"], true);
@@ -137,9 +151,12 @@ TEST_F(WordLotteryWalkTest, TheStandInJudgesTheWordsAndTheResultReachesTheLeader
   EXPECT_EQ(label(second, "wordLotterySummary"), QStringLiteral("2 slov (bez ověření serverem)"));
   EXPECT_EQ(label(second, "wordLotteryUnverified"),
             QStringLiteral("Výsledek nebyl ověřen serverem"));
-  ASSERT_TRUE(waitUntil([scores] {
-    return scores->getHistory(QStringLiteral("word_lottery"), QStringLiteral("9_3min")).size() == 2;
-  }));
+  ASSERT_TRUE(waitUntil(
+      [scores] {
+        return scores->getHistory(QStringLiteral("word_lottery"), QStringLiteral("9_3min"))
+                   .size() == 2;
+      },
+      kStepWaitMs));
   const auto stored =
       scores->getHistory(QStringLiteral("word_lottery"), QStringLiteral("9_3min")).last();
   EXPECT_EQ(stored->score, 1 + 4);

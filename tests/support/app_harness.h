@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <chrono>
 #include <memory>
 
 #include "app/app.h"
@@ -24,6 +25,10 @@ namespace testing_support {
 
 class AppHarness {
  public:
+  // The start's steps (the services, the sign-in check, the runtime) may each take a while on a
+  // loaded machine under the sanitizers; each ends as soon as its step is done.
+  static constexpr std::chrono::seconds kStartStepWait{60};
+
   AppHarness() {
     SecureStore::install(&secure);
     PreferenceStore::setInstance(preferences);
@@ -44,7 +49,7 @@ class AppHarness {
   void showFirstScreen() {
     stop();
     bootstrap = std::make_unique<AppBootstrap>(std::make_unique<StartupLogger>());
-    context = runTask(bootstrap->init());
+    context = runTask(bootstrap->init(), kStartStepWait);
     registry = buildAppProviderRegistry(*context);
     registry->enterViewTree();
     bootstrap->beforeRunApp();
@@ -56,8 +61,8 @@ class AppHarness {
 
   // As main after the first frame: the keyring's answer, then the runtime.
   void finishStart() {
-    runTask(bootstrap->finishSignInCheck(*context));
-    runTask(bootstrap->afterRunApp(*context));
+    runTask(bootstrap->finishSignInCheck(*context), kStartStepWait);
+    runTask(bootstrap->afterRunApp(*context), kStartStepWait);
   }
 
   // As the process ends: the window first, then the registry, then the services.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "l10n/app_localizations.h"
 #include "models/qorm_for_qt.h"
 #include "platform/devices/device_module_loader.h"
 #include "platform/preferences/preference_store.h"
@@ -959,19 +960,25 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
     _waypointSyncMessage.reset();
     co_return std::nullopt;
   }
+  // In the language shown when the exchange ended: the page shows it at once, in its snack bar.
   QString message;
   try {
     std::rethrow_exception(failure);
   } catch (const http::RequestFailure& error) {
     if (error.statusCode() == 404) {
-      message = QStringLiteral(
-          "Waypointy: API endpoint ještě není dostupný (/api/v2/explorer/waypoints/sync)");
+      message = AppLocalizations::pair(
+          QStringLiteral(
+              "Waypointy: API endpoint ještě není dostupný (/api/v2/explorer/waypoints/sync)"),
+          QStringLiteral(
+              "Waypoints: API endpoint not available yet (/api/v2/explorer/waypoints/sync)"));
     } else {
-      message = QStringLiteral("Waypointy: chyba syncu (%1)")
+      message = AppLocalizations::pair(QStringLiteral("Waypointy: chyba syncu (%1)"),
+                                       QStringLiteral("Waypoints: sync error (%1)"))
                     .arg(error.message().isEmpty() ? QStringLiteral("null") : error.message());
     }
   } catch (const std::exception& error) {
-    message = QStringLiteral("Waypointy: ") + QString::fromUtf8(error.what());
+    message = AppLocalizations::pair(QStringLiteral("Waypointy: "), QStringLiteral("Waypoints: ")) +
+              QString::fromUtf8(error.what());
   }
   _waypointSyncMessage = message;
   co_return message;

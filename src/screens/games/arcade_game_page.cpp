@@ -121,8 +121,7 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     _playArea->setObjectName(QStringLiteral("arcadePlayArea"));
     auto* play = new QVBoxLayout(_playArea);
     play->setContentsMargins(0, 0, 0, 0);
-    auto* chip = new Chip(AppLocalizations::pair(QStringLiteral("Offline — obrázky z cache"),
-                                                 QStringLiteral("Offline — using cached images")));
+    auto* chip = new Chip;
     chip->setObjectName(QStringLiteral("arcadeOfflineChip"));
     chip->setIcon(QStringLiteral("wifi_off"));
     chip->setFocusPolicy(Qt::NoFocus);
@@ -150,8 +149,12 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
     return game->historySubtitle(r, label);
   };
   builders.badge = [game](const ArcadeGameResult& r) { return game->historyBadge(r); };
+  // Asked again at each switch of the language, so the game's own text follows it too.
+  std::function<QString()> emptyText;
+  if (_plugin->historyEmptyText())
+    emptyText = [game] { return game->historyEmptyText().value_or(QString()); };
   _history = new ArcadeHistoryTab(scores, _plugin->icon(), _plugin->color(), builders,
-                                  _plugin->historyEmptyText());
+                                  std::move(emptyText));
   ArcadeLeaderboardVariantSwitcher* switcher = nullptr;
   if (_plugin->leaderboardHasSwitcher()) {
     switcher = new ArcadeLeaderboardVariantSwitcher(
@@ -247,6 +250,12 @@ ArcadeGamePage::ArcadeGamePage(std::unique_ptr<ArcadeGamePlugin> plugin,
 }
 
 void ArcadeGamePage::_retranslate() {
+  if (_imagesRetry)
+    _imagesRetry->setText(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));
+  if (_offlineChip) {
+    _offlineChip->setText(AppLocalizations::pair(QStringLiteral("Offline — obrázky z cache"),
+                                                 QStringLiteral("Offline — using cached images")));
+  }
   if (_helpButton) {
     const QString tip = AppLocalizations::pair(QStringLiteral("Nápověda"), QStringLiteral("Hint"));
     _helpButton->setToolTip(tip);
@@ -830,10 +839,10 @@ QWidget* ArcadeGamePage::_buildErrorView() {
   view->setObjectName(QStringLiteral("arcadeImagesError"));
   auto* layout = new QVBoxLayout(view);
   layout->addStretch(1);
-  addArcadeNotice(layout, u"wifi_off", arcadeImagesErrorText(),
+  addArcadeNotice(layout, u"wifi_off", arcadeImagesErrorText,
                   QStringLiteral("arcadeImagesErrorText"));
-  auto* retry =
-      new QPushButton(AppLocalizations::pair(QStringLiteral("Znovu"), QStringLiteral("Again")));
+  auto* retry = new QPushButton;
+  _imagesRetry = retry;  // its text is the page's to write, in each language
   retry->setObjectName(QStringLiteral("arcadeImagesRetry"));
   retry->setProperty("variant", QStringLiteral("tonal"));
   connect(retry, &QPushButton::clicked, this, [this] {

@@ -42,10 +42,12 @@
 #include "game_logic/arcade/frame_ticker.h"
 #include "screens/games/arcade_game_plugin.h"
 #include "services/arcade/label_image_service.h"
+#include "widgets/common/chip.h"
 
 class ArcadeImagePickerHeader;
 class ArcadeLivesRow;
 class ArcadeScoreProvider;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
@@ -176,7 +178,8 @@ class ArcadeGamePage : public QWidget {
   QWidget* _playArea = nullptr;  // the game view, under the offline chip in picture games
   QWidget* _loadingView = nullptr;
   QWidget* _errorView = nullptr;
-  QWidget* _offlineChip = nullptr;
+  QPushButton* _imagesRetry = nullptr;
+  Chip* _offlineChip = nullptr;
   QToolButton* _helpButton = nullptr;
   QList<QToolButton*> _clearCacheButtons;
   QStackedWidget* _boards = nullptr;  // the portrait and the landscape view of the game

@@ -197,6 +197,22 @@ class ArcadeRowDelegate : public ThemedRowDelegate {
   bool _ranked;
 };
 
+// A notice's text, written again in the new language at a switch while it is shown.
+class ArcadeNoticeLabel : public QLabel {
+ public:
+  explicit ArcadeNoticeLabel(std::function<QString()> text)
+      : QLabel(text()), _text(std::move(text)) {}
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) setText(_text());
+  }
+
+ private:
+  std::function<QString()> _text;
+};
+
 QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
   auto* label = arcadeLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
@@ -212,19 +228,24 @@ QLabel* arcadeEmptyState(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, const QString& text,
+QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, std::function<QString()> text,
                         const QString& textName) {
   auto* picture = new QLabel;
   picture->setPixmap(materialIconPixmap(icon, 48, QColor(0xBD, 0xBD, 0xBD)));
   picture->setAlignment(Qt::AlignCenter);
   column->addWidget(picture);
-  auto* label = new QLabel(text);
+  auto* label = new ArcadeNoticeLabel(std::move(text));
   label->setObjectName(textName);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   setTextRole(label, TextRole::grey);
   column->addWidget(label);
   return label;
+}
+
+QString arcadeNoResultsText() {
+  return AppLocalizations::pair(QStringLiteral("Zatím žádné výsledky"),
+                                QStringLiteral("No results yet"));
 }
 
 QString formatArcadeDuration(qint64 seconds) {
@@ -459,8 +480,8 @@ QVariant ArcadeHistoryModel::data(const QModelIndex& index, int role) const {
 
 ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QColor color,
                                    ArcadeHistoryModel::Builders builders,
-                                   std::optional<QString> emptyText, QWidget* parent)
-    : QWidget(parent) {
+                                   std::function<QString()> emptyText, QWidget* parent)
+    : QWidget(parent), _emptyText(std::move(emptyText)) {
   setObjectName(QStringLiteral("arcadeHistoryTab"));
   auto* layout = new QVBoxLayout(this);
   _model = new ArcadeHistoryModel(scores, std::move(builders), this);
@@ -471,9 +492,10 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
   // Rows differ in height (a long title takes two lines) and are measured again at a new width.
   fitListRowsToViewport(_list);
   layout->addWidget(_list);
-  _ownEmptyText = emptyText.has_value();
-  _empty = arcadeEmptyState(
-      emptyText.value_or(arcadeText("Zatím žádné dokončené hry", "No completed games yet")), this);
+  if (!_emptyText) {
+    _emptyText = [] { return arcadeText("Zatím žádné dokončené hry", "No completed games yet"); };
+  }
+  _empty = arcadeEmptyState(_emptyText(), this);
   _empty->setObjectName(QStringLiteral("arcadeHistoryEmpty"));
   layout->addWidget(_empty);
   connect(_model, &QAbstractItemModel::modelReset, this, [this] { _refresh(); });
@@ -482,8 +504,7 @@ ArcadeHistoryTab::ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QC
 
 void ArcadeHistoryTab::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange && !_ownEmptyText)
-    _empty->setText(arcadeText("Zatím žádné dokončené hry", "No completed games yet"));
+  if (event->type() == QEvent::LanguageChange) _empty->setText(_emptyText());
 }
 
 void ArcadeHistoryTab::_refresh() {

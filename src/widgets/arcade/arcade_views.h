@@ -30,9 +30,14 @@ class QVBoxLayout;
 // Minutes (not capped) and seconds, each at least two digits: 187 → "03:07", 7500 → "125:00".
 QString formatArcadeDuration(qint64 seconds);
 
+// "No results yet" in the active language: the empty history of the games that keep no game to
+// finish (every round is a result).
+QString arcadeNoResultsText();
+
 // A notice standing in a game's place (no pictures to play with, none to load): a grey icon of 48
 // and under it the grey text, centred and wrapped, added to `column`; the text's label back.
-QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, const QString& text,
+// `text` gives the text in the active language, again after each switch of the language.
+QLabel* addArcadeNotice(QVBoxLayout* column, QStringView icon, std::function<QString()> text,
                         const QString& textName);
 
 struct ArcadeVariantChoice {
@@ -134,8 +139,8 @@ class ArcadeHistoryTab : public QWidget {
   Q_OBJECT
  public:
   ArcadeHistoryTab(ArcadeScoreProvider* scores, QString icon, QColor color,
-                   ArcadeHistoryModel::Builders builders,
-                   std::optional<QString> emptyText = std::nullopt, QWidget* parent = nullptr);
+                   ArcadeHistoryModel::Builders builders, std::function<QString()> emptyText = {},
+                   QWidget* parent = nullptr);
   ArcadeHistoryModel* model() const { return _model; }
   QListView* list() const { return _list; }
   QLabel* emptyLabel() const { return _empty; }
@@ -148,7 +153,8 @@ class ArcadeHistoryTab : public QWidget {
   ArcadeHistoryModel* _model;
   QListView* _list;
   QLabel* _empty;
-  bool _ownEmptyText = false;  // the caller's text, in its language, instead of the frame's
+  // The text of an empty list in the active language: the caller's, or else the frame's own.
+  std::function<QString()> _emptyText;
 };
 
 // The server's rows in server order.

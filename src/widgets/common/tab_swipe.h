@@ -4,12 +4,18 @@
 // seen on the content and on everything inside it (lists, cards), also added later; a drag that
 // starts up or down belongs to the content (it scrolls), and a press without a drag is a tap as
 // before. A drag shorter than a fifth of the content's width (at least 48 px) changes nothing.
+// The widget the press went to is told the press ended as soon as the drag is the swipe's (a
+// release far outside it, which clicks nothing): a button is no longer drawn down, a slider lets
+// its handle go.
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <functional>
 
+#include "widgets/common/horizontal_swipe.h"
+
+class QMouseEvent;
 class QWidget;
 
 class TabSwipe : public QObject {
@@ -24,15 +30,14 @@ class TabSwipe : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class Drag { none, undecided, across, along };
-
   void watch(QObject* object);
+  void endPressOf(QObject* receiver, const QMouseEvent& move);
 
   QPointer<QWidget> _area;
   int _count = 0;
   std::function<int()> _current;
   std::function<void(int)> _choose;
   std::function<bool()> _enabled;
-  Drag _drag = Drag::none;
-  QPoint _pressedAt;
+  HorizontalSwipe _swipe;
+  bool _endingPress = false;
 };

@@ -10,6 +10,7 @@
 
 #include "config/server_origin.h"
 #include "e2e/auth_test_env.h"
+#include "l10n/app_localizations.h"
 #include "models/qorm_for_qt.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "services/auth/account_lifecycle.h"
@@ -458,6 +459,40 @@ TEST_F(ExplorerSyncTest, WaypointsTakeTheServersIdsAndFields) {
             QStringLiteral("Waypointy: API endpoint ještě není dostupný "
                            "(/api/v2/explorer/waypoints/sync)"));
   EXPECT_TRUE(explorerPaths(before).contains(QStringLiteral("GET /api/v2/explorer/cells")));
+}
+
+// Each failure of the exchange in the language shown when it ended.
+TEST_F(ExplorerSyncTest, AWaypointFailureIsToldInTheShownLanguage) {
+  struct Row {
+    const char* what;
+    ScriptedAnswer answer;
+    const char* czech;
+    const char* english;
+  };
+  const Row rows[] = {
+      {"no such endpoint", ScriptedAnswer{404, R"({"error": "Not found"})"},
+       "Waypointy: API endpoint ještě není dostupný (/api/v2/explorer/waypoints/sync)",
+       "Waypoints: API endpoint not available yet (/api/v2/explorer/waypoints/sync)"},
+      {"a server failure", ScriptedAnswer{500, R"({"error": "down"})"}, "Waypointy: chyba syncu (",
+       "Waypoints: sync error ("},
+      {"an answer of the wrong shape", ScriptedAnswer{200, R"({"data": {"accepted": 5}})"},
+       "Waypointy: waypoint sync: \"accepted\" is not a list.",
+       "Waypoints: waypoint sync: \"accepted\" is not a list."},
+  };
+  for (const Row& row : rows) {
+    for (const char* language : {"cs", "en"}) {
+      SCOPED_TRACE(std::string(row.what) + ", " + language);
+      AppLocalizations::setLocale(QString::fromLatin1(language));
+      server.scriptNext(Method::Post, QStringLiteral("/api/v2/explorer/waypoints/sync"),
+                        row.answer);
+      const std::optional<QString> message = runTask(explorer->syncWaypoints());
+      const QString expected =
+          QString::fromUtf8(QByteArrayView(language) == "en" ? row.english : row.czech);
+      ASSERT_TRUE(message.has_value());
+      EXPECT_TRUE(message->startsWith(expected)) << message->toStdString();
+      EXPECT_EQ(explorer->waypointSyncMessage(), message);
+    }
+  }
 }
 
 TEST_F(ExplorerSyncTest, AWaypointAnswerIsTheAccountsThatAskedWhoeverIsSignedInWhenItLands) {

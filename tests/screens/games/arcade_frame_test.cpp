@@ -162,8 +162,7 @@ TEST_F(ArcadeFrameTest, ResultsNewestFirstAndDurations) {
         std::make_shared<ArcadeGameResult>(QStringLiteral("2048"), QStringLiteral("4x4"), score,
                                            7500, at, score == 2, Json::object())));
   }
-  ArcadeHistoryTab tab(scores.get(), QStringLiteral("history"), Qt::blue, {}, std::nullopt,
-                       window.get());
+  ArcadeHistoryTab tab(scores.get(), QStringLiteral("history"), Qt::blue, {}, {}, window.get());
   EXPECT_TRUE(tab.list()->isHidden());
   EXPECT_EQ(tab.emptyLabel()->text(), QStringLiteral("Zatím žádné dokončené hry"));
   scores->loadHistory(QStringLiteral("2048"), QStringLiteral("4x4"));
@@ -197,7 +196,7 @@ TEST_F(ArcadeFrameTest, ALongHistoryTitleTakesASecondLineInANarrowList) {
     return result.score == 2 ? QStringLiteral("1340 bodů  •  🏆 37 překážek  •  nový rekord")
                              : QStringLiteral("Prohra");
   };
-  ArcadeHistoryTab tab(scores.get(), QStringLiteral("history"), Qt::blue, builders, std::nullopt,
+  ArcadeHistoryTab tab(scores.get(), QStringLiteral("history"), Qt::blue, builders, {},
                        window.get());
   scores->loadHistory(QStringLiteral("2048"), QStringLiteral("4x4"));
   ASSERT_EQ(tab.model()->rowCount(), 2);

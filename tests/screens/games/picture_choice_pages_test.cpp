@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "l10n/app_localizations.h"
 #include "screens/games/pictures/picture_cards_view.h"
 #include "screens/games/pictures/picture_grid_view.h"
 #include "screens/games/pictures/shadow_match_plugin.h"
@@ -331,9 +332,20 @@ TEST_F(PictureChoicePagesTest, PicturesWithoutTwoCategoriesOfFiveDealNoGameAndSa
   ASSERT_NE(tab, nullptr);
   QWidget* refusal = tab->currentWidget();
   EXPECT_EQ(refusal->objectName(), QStringLiteral("swipeSortNoCategories"));
-  EXPECT_EQ(refusal->findChild<QLabel*>(QStringLiteral("swipeSortNoCategoriesText"))->text(),
+  auto* notice = refusal->findChild<QLabel*>(QStringLiteral("swipeSortNoCategoriesText"));
+  EXPECT_EQ(notice->text(),
             QStringLiteral("Nedostatek obrázků s kategoriemi. Nejprve pojmenujte obrázky na "
                            "serveru."));
+  // It follows a switch of the language while it is shown.
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_TRUE(waitUntil([notice] {
+    return notice->text() ==
+           QStringLiteral(
+               "Not enough categorized images. Please rename images on the server first.");
+  })) << notice->text().toStdString();
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  EXPECT_TRUE(
+      waitUntil([notice] { return notice->text().startsWith(QStringLiteral("Nedostatek")); }));
   EXPECT_TRUE(refusal->findChildren<QPushButton*>().isEmpty());
   EXPECT_FALSE(page->variantSelector()->isVisibleTo(page));
   EXPECT_FALSE(game->countdownTimer()->isActive());

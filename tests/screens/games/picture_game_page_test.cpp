@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "counter_game_plugin.h"
+#include "l10n/app_localizations.h"
 #include "screens/games/pictures/pexeso_board_view.h"
 #include "screens/games/pictures/pexeso_plugin.h"
 #include "support/game_page_fixture.h"
@@ -136,6 +137,21 @@ TEST_F(PictureGamePageTest, TheFirstStartLoadsThePicturesAndAFailureOffersAgain)
   EXPECT_EQ(page->errorView()->findChild<QLabel*>(QStringLiteral("arcadeImagesErrorText"))->text(),
             QStringLiteral("Nelze načíst obrázky — zkus to znovu po připojení k internetu"));
   EXPECT_TRUE(game->created.isEmpty());
+  // The notice follows a switch of the language while it is shown, and back.
+  const auto errorTexts = [page] {
+    return QStringList{
+        page->errorView()->findChild<QLabel*>(QStringLiteral("arcadeImagesErrorText"))->text(),
+        page->errorView()->findChild<QPushButton*>(QStringLiteral("arcadeImagesRetry"))->text()};
+  };
+  const QStringList czech = errorTexts();
+  EXPECT_EQ(czech.last(), QStringLiteral("Znovu"));
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  const QStringList english{QStringLiteral("Cannot load images — try again when online"),
+                            QStringLiteral("Again")};
+  EXPECT_TRUE(waitUntil([&] { return errorTexts() == english; }))
+      << errorTexts().join(u'|').toStdString();
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  EXPECT_TRUE(waitUntil([&] { return errorTexts() == czech; }));
 
   // A failed load ends the same way.
   serveNoImages();

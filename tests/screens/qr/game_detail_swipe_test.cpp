@@ -1,7 +1,8 @@
 // The narrow game page's tabs follow a swipe across their content, as its tab bar does: against
 // the stand-in server and the real QR holder, with mouse drags on the tab's own list. The swipe
 // itself is also driven over plain widgets: a tap stays a click, a drag up or down or a short one
-// changes nothing, a drag's end clicks nothing.
+// changes nothing, a drag's end clicks nothing, and the widget the press went to is let go as the
+// swipe takes over.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,13 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
 
 #include "platform/audio/fake_wav_player.h"
 #include "platform/audio/wav_player.h"
@@ -193,6 +197,73 @@ TEST(TabSwipe, ATapStaysAClickAndADragsEndClicksNothing) {
   enabled = true;
   drag(late, QPoint(150, 50), QPoint(300, 50));
   EXPECT_EQ(pages->currentIndex(), 0) << "from the page added later";
+}
+
+// Through the window, as the window system delivers them: the press goes to the widget under the
+// pointer, and the moves and the release follow it there.
+TEST(TabSwipe, TheWidgetThePressWentToIsLetGoWhenTheSwipeTakesOver) {
+  struct Row {
+    const char* what;
+    std::function<QWidget*(int& clicks)> make;
+    std::function<bool(QWidget*)> held;
+  };
+  const Row rows[] = {
+      {"a button",
+       [](int& clicks) {
+         auto* button = new QPushButton(QStringLiteral("Stanoviště"));
+         button->setMinimumSize(300, 200);
+         QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+         return button;
+       },
+       [](QWidget* widget) { return static_cast<QPushButton*>(widget)->isDown(); }},
+      {"a slider's handle",
+       [](int& clicks) {
+         // Upright, with its handle in the middle: the drag across does not move it.
+         auto* slider = new QSlider(Qt::Vertical);
+         slider->setRange(0, 100);
+         slider->setValue(50);
+         slider->setMinimumHeight(200);
+         QObject::connect(slider, &QSlider::valueChanged, [&clicks] { ++clicks; });
+         return slider;
+       },
+       [](QWidget* widget) { return static_cast<QSlider*>(widget)->isSliderDown(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QWidget window;
+    window.resize(400, 300);
+    auto* layout = new QVBoxLayout(&window);
+    auto* pages = new QStackedWidget;
+    layout->addWidget(pages);
+    int clicks = 0;
+    QWidget* pressed = nullptr;
+    for (int i = 0; i < 2; ++i) {
+      auto* page = new QWidget;
+      auto* column = new QVBoxLayout(page);
+      QWidget* inside = row.make(clicks);
+      column->addWidget(inside, 0, Qt::AlignCenter);
+      if (i == 0) pressed = inside;
+      pages->addWidget(page);
+    }
+    new TabSwipe(
+        pages, 2, [pages] { return pages->currentIndex(); },
+        [pages](int index) { pages->setCurrentIndex(index); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    const QPoint from = pressed->mapTo(&window, pressed->rect().center());
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    ASSERT_TRUE(row.held(pressed)) << "the press reached it";
+    QTest::mouseMove(handle, from - QPoint(6, 0));
+    EXPECT_TRUE(row.held(pressed)) << "still a tap";
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(handle, from - QPoint(step * 20, 0));
+    EXPECT_FALSE(row.held(pressed)) << "in the middle of the swipe";
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(160, 0));
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_FALSE(row.held(pressed)) << "after the swipe";
+    EXPECT_EQ(clicks, 0);
+  }
 }
 
 }  // namespace game_detail_swipe_test

@@ -73,10 +73,8 @@ AlchemyPage::AlchemyPage(ArcadeScoreProvider* scores, QWidget* parent)
     return QString::number(count) + alchemyElementsUnit();
   };
   builders.subtitle = [](const ArcadeGameResult&, const QString& label) { return label; };
-  auto* history =
-      new ArcadeHistoryTab(scores, QStringLiteral("science"), QColor(0x9C, 0x27, 0xB0), builders,
-                           AppLocalizations::pair(QStringLiteral("Zatím žádné výsledky"),
-                                                  QStringLiteral("No results yet")));
+  auto* history = new ArcadeHistoryTab(scores, QStringLiteral("science"), QColor(0x9C, 0x27, 0xB0),
+                                       builders, arcadeNoResultsText);
   auto* leaderboard = new ArcadeLeaderboardTab(
       scores, kAlchemyGameId, [] { return kAlchemyVariantId; },
       [](const ArcadeLeaderboardEntry&) { return alchemyVariantLabel(); });

@@ -218,11 +218,13 @@ QWidget* SwipeSortPlugin::refusalView() {
   layout->addStretch(1);
   addArcadeNotice(
       layout, u"category",
-      AppLocalizations::pair(
-          QStringLiteral(
-              "Nedostatek obrázků s kategoriemi. Nejprve pojmenujte obrázky na serveru."),
-          QStringLiteral(
-              "Not enough categorized images. Please rename images on the server first.")),
+      [] {
+        return AppLocalizations::pair(
+            QStringLiteral(
+                "Nedostatek obrázků s kategoriemi. Nejprve pojmenujte obrázky na serveru."),
+            QStringLiteral(
+                "Not enough categorized images. Please rename images on the server first."));
+      },
       QStringLiteral("swipeSortNoCategoriesText"));
   layout->addStretch(1);
   _refusal = view;

@@ -1,4 +1,5 @@
 #include "screens/games/reaction/cps_plugin.h"
+#include "widgets/arcade/arcade_views.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -446,6 +447,8 @@ ArcadeGameEnd CpsPlugin::end(qint64 elapsedSeconds) const {
   e.title = title();
   return e;
 }
+
+std::optional<QString> CpsPlugin::historyEmptyText() const { return arcadeNoResultsText(); }
 
 QString CpsPlugin::historyTitle(const ArcadeGameResult& result) const {
   return QStringLiteral("%1 kliků  •  %2 CPS").arg(result.score).arg(cpsStored(result.metadata));

@@ -34,9 +34,7 @@ class CpsPlugin : public ArcadeGamePlugin {
   std::optional<qint64> playTimeSeconds() const override { return _seconds(); }
   bool showsInlineResult() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
-  std::optional<QString> historyEmptyText() const override {
-    return QStringLiteral("Zatím žádné výsledky");
-  }
+  std::optional<QString> historyEmptyText() const override;
   QWidget* preGameView() override { return view(); }
   QList<QWidget*> extraActions(bool landscape) override;
   // Not resumable: nothing is looked up on entry.

@@ -1,4 +1,5 @@
 #include "screens/games/reaction/simon_says_plugin.h"
+#include "widgets/arcade/arcade_views.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -137,6 +138,8 @@ QString SimonSaysPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const
   Q_UNUSED(elapsedSeconds)
   return choiceStatusLine(landscape);
 }
+
+std::optional<QString> SimonSaysPlugin::historyEmptyText() const { return arcadeNoResultsText(); }
 
 QWidget* SimonSaysPlugin::preGameView() {
   if (_panel) return _panel;

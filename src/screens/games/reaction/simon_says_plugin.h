@@ -50,9 +50,7 @@ class SimonSaysPlugin : public ArcadeGamePlugin {
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override { return 0; }
   bool showsInlineResult() const override { return true; }
-  std::optional<QString> historyEmptyText() const override {
-    return QStringLiteral("Zatím žádné výsledky");
-  }
+  std::optional<QString> historyEmptyText() const override;
   QWidget* preGameView() override;
   QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
                                                              ArcadeScoreService* service) override;

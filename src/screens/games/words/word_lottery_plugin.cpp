@@ -136,9 +136,7 @@ QString WordLotteryPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry&,
   return {};
 }
 
-std::optional<QString> WordLotteryPlugin::historyEmptyText() const {
-  return QStringLiteral("Zatím žádné výsledky");
-}
+std::optional<QString> WordLotteryPlugin::historyEmptyText() const { return arcadeNoResultsText(); }
 
 QString WordLotteryPlugin::choiceStatusLine(bool) const {
   return AppLocalizations::pair(QStringLiteral("Vymysli co nejvíce slov"),

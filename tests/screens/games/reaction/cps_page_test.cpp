@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "l10n/app_localizations.h"
 #include "reaction_page_fixture.h"
 #include "screens/games/reaction/cps_plugin.h"
 
@@ -47,6 +48,15 @@ TEST_F(CpsPageTest, TheFirstClickStartsAndCountsAndTheRateIsZeroInTheFirstSecond
   EXPECT_EQ(game->shownTexts(), (QStringList{"10s", "0", "0.0"}));
   EXPECT_EQ(areaText("cpsPrompt"), QStringLiteral("Klikni pro start"));
   EXPECT_EQ(page->historyTab()->emptyLabel()->text(), QStringLiteral("Zatím žádné výsledky"));
+  // The game's own text of the empty history follows a switch of the language.
+  AppLocalizations::setLocale(QStringLiteral("en"));
+  EXPECT_TRUE(waitUntil([page] {
+    return page->historyTab()->emptyLabel()->text() == QStringLiteral("No results yet");
+  })) << page->historyTab()->emptyLabel()->text().toStdString();
+  AppLocalizations::setLocale(QStringLiteral("cs"));
+  EXPECT_TRUE(waitUntil([page] {
+    return page->historyTab()->emptyLabel()->text() == QStringLiteral("Zatím žádné výsledky");
+  }));
   click(1);
   EXPECT_TRUE(page->isPlaying());
   EXPECT_TRUE(game->secondTimer()->isActive());
