@@ -294,7 +294,7 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           return 0;
         },
         [](T& t) {
-          t.x.releaseHeld();
+          t.x.releaseHeldOf(QStringLiteral("/api/v2/karma"));
           if (t.heldLoad) runTask(std::exchange(t.heldLoad, std::nullopt).value());
           EXPECT_TRUE(t.registry()->read<KarmaProvider>()->leaderboard().isEmpty());
         }};
@@ -587,7 +587,8 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
         }};
     // The diary's queues are counted and cleared by every exit itself (the `diary` counts below).
     // Its send loop is half done at the exit: of her three changes the stand-in took the first,
-    // the second's answer is held over the exit, the third waits behind it.
+    // the second's answer is held over the exit (until petr is signed in and asked, where the
+    // question comes with his sign-in), the third waits behind it.
     table[QStringLiteral("diary")] = {
         [](T& t) {
           devserver::DevCamper camper;
@@ -619,15 +620,27 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           return 0;  // counted by the diary itself
         },
         [](T& t) {
-          // The held answer comes after the exit: the loop goes no further, and sends nothing of
-          // hers again.
-          t.x.releaseHeld();
+          if (!clearsEveryone(t.GetParam())) return;
+          // The held answer comes after the exit: the loop goes no further, and nothing of hers
+          // is left to go again.
+          t.x.releaseHeldOf(kEventPath);
           if (t.heldSend) runTask(std::exchange(t.heldSend, std::nullopt).value());
           EXPECT_EQ(t.x.countRequests(QStringLiteral("POST"), kEventPath), 2);
+          EXPECT_EQ(t.data()->pendingChangesCount(t.jana()), 0);
         },
         [](T& t) {
           devserver::DevServer& next = t.GetParam() == Exit::serverChange ? t.y : t.x;
           EXPECT_EQ(next.countRequests(QStringLiteral("POST"), kEventPath), 0);
+        },
+        [](T& t) {
+          // The held answer comes while petr is signed in: her third change is not sent under
+          // his session, and the second, whose answer her sign-out cut off, stays hers for her
+          // own next run (nothing tells it was taken).
+          const int before = t.x.countRequests(QStringLiteral("POST"), kEventPath);
+          t.x.releaseHeldOf(kEventPath);
+          if (t.heldSend) runTask(std::exchange(t.heldSend, std::nullopt).value());
+          EXPECT_EQ(t.x.countRequests(QStringLiteral("POST"), kEventPath), before);
+          EXPECT_EQ(t.data()->pendingChangesCount(t.jana()), 2);
         }};
     // A name the records read share: another account's process memory keeps none of hers.
     table[QStringLiteral("shared_names")] = {
@@ -898,10 +911,6 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
     const auto* text = switchQuestion()->findChild<QLabel*>(QStringLiteral("userSwitchMessage"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains(QStringLiteral("jana"))) << text->text().toStdString();
-    for (const auto& [name, row] : table) {
-      SCOPED_TRACE(name.toStdString());
-      if (row.whileAsked) row.whileAsked(*this);
-    }
     // Each kind with its own number, on the server named with its port.
     const AccountItemCounts counted = allClearedItemCounts(data(), jana());
     diaryAsked = data()->pendingChangesCount(jana());
@@ -909,6 +918,10 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
                                                    QStringLiteral("petr"),
                                                    serverDisplayName(x.url().toString()))) {
       asked = counted.total();
+    }
+    for (const auto& [name, row] : table) {
+      SCOPED_TRACE(name.toStdString());
+      if (row.whileAsked) row.whileAsked(*this);
     }
     if (exit == Exit::switchDiscarding) answer(QStringLiteral("Smazat změny a pokračovat"));
     if (exit == Exit::switchKeeping) answer(QStringLiteral("Odhlásit se"));
@@ -930,9 +943,12 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
   const int diary = data()->pendingChangesCount(jana());
   if (clears(exit)) {
     EXPECT_EQ(*asked, expected + diaryAsked);
+    EXPECT_EQ(diary, 0);
     EXPECT_EQ(account_lifecycle::countAll(jana()), 0);
   } else {
-    EXPECT_EQ(*asked, expected + diary);
+    // All still hers, as counted.
+    EXPECT_EQ(*asked, expected + diaryAsked);
+    EXPECT_EQ(diary, diaryAsked);
     if (auth()->isAuthenticated()) runTask(sync()->sync(true), std::chrono::seconds(60));
     EXPECT_EQ(account_lifecycle::countAll(jana()), expected);
   }
