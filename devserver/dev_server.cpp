@@ -308,7 +308,7 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         // -- held answers --
         if (_holdsAnswerTo(path)) {
           _held.push_back({QPointer<QTcpSocket>(socket), static_cast<int>(response->statusCode()),
-                           response->mimeType(), response->data()});
+                           response->mimeType(), response->data(), path});
           emit answerHeld(_requests[recorded].method, path);
           return true;
         }
@@ -336,20 +336,28 @@ bool DevServer::_holdsAnswerTo(const QString& path) const {
          !path.startsWith(QLatin1String("/auth/"));
 }
 
-void DevServer::releaseHeld() { _releaseHeld(std::nullopt); }
+void DevServer::releaseHeld() {
+  _holdPrefix.reset();
+  _releaseHeld(std::nullopt);
+}
+
+void DevServer::releaseHeldOf(const QString& pathPrefix) { _releaseHeld(std::nullopt, pathPrefix); }
 
 void DevServer::releaseHeldAs(int status, QByteArray body) {
   HeldAnswer instead;
   instead.status = status;
   instead.contentType = "application/json";
   instead.body = std::move(body);
+  _holdPrefix.reset();
   _releaseHeld(instead);
 }
 
-void DevServer::_releaseHeld(const std::optional<HeldAnswer>& instead) {
-  _holdPrefix.reset();
+void DevServer::_releaseHeld(const std::optional<HeldAnswer>& instead, const QString& pathPrefix) {
   std::vector<HeldAnswer> held;
-  held.swap(_held);
+  std::vector<HeldAnswer> waiting;
+  for (HeldAnswer& answer : _held)
+    (answer.path.startsWith(pathPrefix) ? held : waiting).push_back(std::move(answer));
+  _held = std::move(waiting);
   for (const HeldAnswer& kept : held) {
     // A client that gave up has closed the connection: nothing to answer.
     if (!kept.socket || kept.socket->state() != QAbstractSocket::ConnectedState) continue;

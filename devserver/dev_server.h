@@ -182,6 +182,9 @@ class DevServer : public QAbstractHttpServer {
   // The same, but every held answer is replaced by `status` with the JSON `body`: a test so makes
   // a held request answer late with other data, or fail late.
   void releaseHeldAs(int status, QByteArray body);
+  // Sends the held answers to paths beginning with `pathPrefix` alone; the others wait on, and
+  // what is held from now on stays as it was.
+  void releaseHeldOf(const QString& pathPrefix);
   // Holds no further answers; those held so far wait on for a release.
   void stopHolding() { _holdPrefix.reset(); }
   int heldCount() const { return static_cast<int>(_held.size()); }
@@ -242,9 +245,11 @@ class DevServer : public QAbstractHttpServer {
     int status = 200;
     QByteArray contentType;
     QByteArray body;
+    QString path;
   };
   bool _holdsAnswerTo(const QString& path) const;
-  void _releaseHeld(const std::optional<HeldAnswer>& instead);
+  // Sends the held answers to the paths beginning with `pathPrefix` (all for an empty one).
+  void _releaseHeld(const std::optional<HeldAnswer>& instead, const QString& pathPrefix = {});
   std::optional<QString> _holdPrefix;
   std::vector<HeldAnswer> _held;
   // -- end held answers --

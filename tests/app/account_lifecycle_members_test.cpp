@@ -83,6 +83,7 @@ const QString kStopwatchPath = QStringLiteral("/api/v2/stopwatch/results");
 const QString kErrorsPath = QStringLiteral("/api/v2/errors");
 const QString kExplorerPath = QStringLiteral("/api/v2/explorer");
 const QString kLeaderboardPath = QStringLiteral("/api/v2/arcade/leaderboard");
+const QString kEventPath = QStringLiteral("/api/v2/event");
 
 enum class Exit {
   signOut,
@@ -109,6 +110,14 @@ bool clears(Exit exit) {
 // Whether it deletes every owner's items there and then (not only hers at a user switch).
 bool clearsEveryone(Exit exit) {
   return exit == Exit::signOut || exit == Exit::serverChange || exit == Exit::clearLocalData;
+}
+
+// A photo downloaded for editing by whoever is signed in, where the application puts it.
+QString writtenScratchFile(const QString& name) {
+  const QString path = privateAccountScratchDir(QStringLiteral("attachment_edits")) + u'/' + name;
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write("fotka");
+  return path;
 }
 
 // The picture files in `folder`.
@@ -170,6 +179,8 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
     std::function<void(AccountLifecycleMembersTest&)> holdsNothingOfJana;
     // Under petr: nothing of hers is shown to him.
     std::function<void(AccountLifecycleMembersTest&)> showsPetrNothingOfJana = {};
+    // Under petr while the switch question waits: what he makes meanwhile is his, and stays.
+    std::function<void(AccountLifecycleMembersTest&)> whileAsked = {};
   };
 
   void SetUp() override {
@@ -283,7 +294,7 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           return 0;
         },
         [](T& t) {
-          t.x.releaseHeld();
+          t.x.releaseHeldOf(QStringLiteral("/api/v2/karma"));
           if (t.heldLoad) runTask(std::exchange(t.heldLoad, std::nullopt).value());
           EXPECT_TRUE(t.registry()->read<KarmaProvider>()->leaderboard().isEmpty());
         }};
@@ -497,11 +508,8 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           EXPECT_TRUE(pictures.store(t.pictureUrl(), QByteArrayLiteral("janin obrazek")));
           EXPECT_TRUE(pictures.contains(t.pictureUrl()));
           t.janasPictures = pictures.directory();
-          t.janasEdit = privateScratchDir(QStringLiteral("attachment_edits")) +
-                        QStringLiteral("/attachment_1_1.jpg");
-          QFile edit(t.janasEdit);
-          EXPECT_TRUE(edit.open(QIODevice::WriteOnly));
-          edit.write("janina fotka");
+          t.janasEdit = writtenScratchFile(QStringLiteral("attachment_1_1.jpg"));
+          EXPECT_TRUE(QFile::exists(t.janasEdit));
           return 0;  // had again from the server
         },
         [](T& t) {
@@ -517,8 +525,13 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
           EXPECT_FALSE(ImageCache::shared().contains(t.pictureUrl()));
           if (t.GetParam() == Exit::switchDiscarding) {
             EXPECT_TRUE(picturesIn(t.janasPictures).isEmpty());
+            EXPECT_FALSE(QFile::exists(t.janasEdit));
           }
-        }};
+          if (!t.petrsEdit.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(t.petrsEdit));
+          }
+        },
+        [](T& t) { t.petrsEdit = writtenScratchFile(QStringLiteral("attachment_2_1.jpg")); }};
     // Her view of a leaderboard, the players' login codes, the explorer's ranking.
     table[QStringLiteral("arcade_scores")] = {
         [](T& t) {
@@ -572,8 +585,63 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
             });
           }));
         }};
-    // The diary's queues are counted and cleared by every exit itself (the `diary` count below).
-    table[QStringLiteral("diary")] = {none, nothing};
+    // The diary's queues are counted and cleared by every exit itself (the `diary` counts below).
+    // Its send loop is half done at the exit: of her three changes the stand-in took the first,
+    // the second's answer is held over the exit (until petr is signed in and asked, where the
+    // question comes with his sign-in), the third waits behind it.
+    table[QStringLiteral("diary")] = {
+        [](T& t) {
+          devserver::DevCamper camper;
+          camper.id = 6;
+          camper.groupId = 3;
+          camper.name = QStringLiteral("Ota");
+          t.x.store().diary().putCamper(camper);
+          const qint64 madeAt = QDateTime::currentMSecsSinceEpoch();
+          for (int i = 1; i <= 3; ++i) {
+            auto event = createPendingEvent(QStringLiteral("Janina %1").arg(i), {6}, 1);
+            // Made within one millisecond, they would share the key of their time.
+            event->localId = QString::number(madeAt + i);
+            runTask(t.data()->addPendingEvent(event));
+          }
+          EXPECT_EQ(t.data()->pendingChangesCount(t.jana()), 3);
+          auto holdAfterFirst = std::make_shared<QMetaObject::Connection>();
+          *holdAfterFirst = QObject::connect(
+              &t.x, &devserver::DevServer::answered,
+              [&t, holdAfterFirst](const QString& method, const QString& path, int) {
+                if (method != QLatin1String("POST") || path != kEventPath) return;
+                t.x.holdAnswers(kEventPath);
+                QObject::disconnect(*holdAfterFirst);
+              });
+          t.heldSend.emplace(t.sync()->sync(true));
+          EXPECT_TRUE(waitUntil([&t] { return t.x.heldCount() > 0; }, 30000));
+          t.x.stopHolding();
+          EXPECT_EQ(t.x.countRequests(QStringLiteral("POST"), kEventPath), 2);
+          EXPECT_EQ(t.data()->pendingChangesCount(t.jana()), 2);
+          return 0;  // counted by the diary itself
+        },
+        [](T& t) {
+          if (!clearsEveryone(t.GetParam())) return;
+          // The held answer comes after the exit: the loop goes no further, and nothing of hers
+          // is left to go again.
+          t.x.releaseHeldOf(kEventPath);
+          if (t.heldSend) runTask(std::exchange(t.heldSend, std::nullopt).value());
+          EXPECT_EQ(t.x.countRequests(QStringLiteral("POST"), kEventPath), 2);
+          EXPECT_EQ(t.data()->pendingChangesCount(t.jana()), 0);
+        },
+        [](T& t) {
+          devserver::DevServer& next = t.GetParam() == Exit::serverChange ? t.y : t.x;
+          EXPECT_EQ(next.countRequests(QStringLiteral("POST"), kEventPath), 0);
+        },
+        [](T& t) {
+          // The held answer comes while petr is signed in: her third change is not sent under
+          // his session, and the second, whose answer her sign-out cut off, stays hers for her
+          // own next run (nothing tells it was taken).
+          const int before = t.x.countRequests(QStringLiteral("POST"), kEventPath);
+          t.x.releaseHeldOf(kEventPath);
+          if (t.heldSend) runTask(std::exchange(t.heldSend, std::nullopt).value());
+          EXPECT_EQ(t.x.countRequests(QStringLiteral("POST"), kEventPath), before);
+          EXPECT_EQ(t.data()->pendingChangesCount(t.jana()), 2);
+        }};
     // A name the records read share: another account's process memory keeps none of hers.
     table[QStringLiteral("shared_names")] = {
         [](T& t) {
@@ -621,8 +689,10 @@ class AccountLifecycleMembersTest : public ::testing::TestWithParam<Exit> {
   FakePositionSource* gps = nullptr;
   QString janasPictures;
   QString janasEdit;
+  QString petrsEdit;
   QString janasName;
   std::optional<QCoro::Task<void>> heldLoad;
+  std::optional<QCoro::Task<void>> heldSend;
   devserver::DevServer x;
   qint64 qrGame = 0;
   devserver::DevServer y;
@@ -692,6 +762,9 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
     return counts + " errors posted: " +
            std::to_string(x.countRequests(QStringLiteral("POST"), kErrorsPath));
   }();
+  // The diary's changes not yet taken by the server, counted by every question beside the members'.
+  const int diaryBefore = data()->pendingChangesCount(jana());
+  int diaryAsked = diaryBefore;
   const QStringList runningBefore = account_lifecycle::stillRunning();
   ASSERT_FALSE(runningBefore.isEmpty());
   ASSERT_TRUE(explorer()->isTracking());
@@ -728,7 +801,7 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
       EXPECT_EQ(result.answer, AccountExitAnswer::cancel);
     }
     ASSERT_TRUE(askedThenCancelled.has_value());
-    EXPECT_EQ(*askedThenCancelled, expected);
+    EXPECT_EQ(*askedThenCancelled, expected + diaryBefore);
     // Still hers, everything as before: what ran runs again, tracking goes on with the same open
     // trail, which still takes points, and every item is still counted.
     EXPECT_TRUE(auth()->isAuthenticated());
@@ -754,9 +827,13 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
     // The new cell is one more unsent item; nothing was lost.
     EXPECT_EQ(account_lifecycle::countAll(jana()), expected + 1);
     EXPECT_FALSE(registry()->read<StopwatchProvider>()->state() == StopwatchTimerState::idle);
-    // The load on its way ends as it would have without the question.
+    // The load on its way ends as it would have without the question, and the send loop goes on:
+    // each of her changes reaches the server once.
     x.releaseHeld();
     if (heldLoad) runTask(std::exchange(heldLoad, std::nullopt).value());
+    if (heldSend) runTask(std::exchange(heldSend, std::nullopt).value());
+    EXPECT_TRUE(waitUntil([this] { return data()->pendingChangesCount(jana()) == 0; }, 30000));
+    EXPECT_EQ(x.countRequests(QStringLiteral("POST"), kEventPath), 3);
     return;
   }
 
@@ -836,10 +913,15 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
     EXPECT_TRUE(text->text().contains(QStringLiteral("jana"))) << text->text().toStdString();
     // Each kind with its own number, on the server named with its port.
     const AccountItemCounts counted = allClearedItemCounts(data(), jana());
+    diaryAsked = data()->pendingChangesCount(jana());
     if (text->text() == dashboardUserSwitchMessage(counted, QStringLiteral("jana"),
                                                    QStringLiteral("petr"),
                                                    serverDisplayName(x.url().toString()))) {
       asked = counted.total();
+    }
+    for (const auto& [name, row] : table) {
+      SCOPED_TRACE(name.toStdString());
+      if (row.whileAsked) row.whileAsked(*this);
     }
     if (exit == Exit::switchDiscarding) answer(QStringLiteral("Smazat změny a pokračovat"));
     if (exit == Exit::switchKeeping) answer(QStringLiteral("Odhlásit se"));
@@ -860,10 +942,13 @@ TEST_P(AccountLifecycleMembersTest, NothingOfTheFirstOwnerOutlivesHerExit) {
   ASSERT_TRUE(asked.has_value());
   const int diary = data()->pendingChangesCount(jana());
   if (clears(exit)) {
-    EXPECT_EQ(*asked, expected);
+    EXPECT_EQ(*asked, expected + diaryAsked);
+    EXPECT_EQ(diary, 0);
     EXPECT_EQ(account_lifecycle::countAll(jana()), 0);
   } else {
-    EXPECT_EQ(*asked, expected + diary);
+    // All still hers, as counted.
+    EXPECT_EQ(*asked, expected + diaryAsked);
+    EXPECT_EQ(diary, diaryAsked);
     if (auth()->isAuthenticated()) runTask(sync()->sync(true), std::chrono::seconds(60));
     EXPECT_EQ(account_lifecycle::countAll(jana()), expected);
   }

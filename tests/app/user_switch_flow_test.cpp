@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include "app/app_context.h"
 #include "config/api_config.h"
@@ -18,6 +19,7 @@
 #include "providers/sync_provider.h"
 #include "registry/app_provider_registry.h"
 #include "screens/auth/login_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "services/diary/pending_changes_service.h"
 #include "services/storage/database_service.h"
 #include "support/app_harness.h"
@@ -48,7 +50,91 @@ QAbstractButton* switchDialogButton(AppHarness& app, const QString& text) {
   return nullptr;
 }
 
+int openSwitchDialogs(AppHarness& app) {
+  int open = 0;
+  for (auto* overlay : app.window->findChildren<DialogOverlay*>()) {
+    if (!overlay->isFinished() && overlay->objectName() == QLatin1String("userSwitchDialog"))
+      ++open;
+  }
+  return open;
+}
+
+// Leaves the dashboard and shows it again, then lets what its showing starts run: a second
+// attempt at the same switch.
+void showDashboardAgain(AppHarness& app) {
+  app.window->router()->push(QStringLiteral("/home/karma"));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home/karma")));
+  app.window->router()->pop();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  auto* dashboard = app.window->findChild<DashboardScreen*>();
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([dashboard] { return dashboard->isVisible(); }));
+  // Two turns of the event loop: the showing's own check, then the step it starts.
+  for (int turn = 0; turn < 2; ++turn) {
+    bool ran = false;
+    QTimer::singleShot(0, dashboard, [&ran] { ran = true; });
+    ASSERT_TRUE(waitUntil([&ran] { return ran; }));
+  }
+}
+
 }  // namespace
+
+// Two attempts at the same switch back to back, the first one's clear held on the keyring: one
+// question at a time, and none again about the items the first answer is deleting; what the
+// account signed in now queued meanwhile stays.
+TEST(UserSwitchFlow, ASecondAttemptAsksNothingWhileTheFirstSwitchIsStillClearing) {
+  devserver::DevServer server;
+  AppHarness app;
+  serveAppFrom(server, app);
+  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
+  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
+  app.start();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+  DataProvider* data = app.registry->read<DataProvider>();
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Petrova"), {20}, 1)));
+  // His camper's password is in the keyring: the clear removes it first, and waits for it.
+  PendingCamperInput input;
+  input.name = QStringLiteral("Ota");
+  input.surname = QStringLiteral("Malý");
+  input.groupId = 1;
+  input.password = QStringLiteral("tajne-heslo");
+  const std::shared_ptr<PendingCamper> camper = createPendingCamper(input);
+  runTask(data->addPendingCamper(camper));
+  const QString passwordKey = PendingCamper::passwordStorageKey(camper->localId);
+  ASSERT_TRUE(app.secure.values().contains(passwordKey));
+
+  AuthProvider* auth = app.context->authProvider();
+  ASSERT_TRUE(runTask(auth->login(QStringLiteral("jana"), QStringLiteral("jana-heslo"))));
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/home")));
+  ASSERT_TRUE(waitUntil([&app] { return openSwitchDialog(app) != nullptr; }));
+  const std::optional<DataOwner> jana = auth->dataOwners().signedIn;
+  ASSERT_TRUE(jana.has_value());
+  // Hers, queued while the question waits.
+  runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Janina"), {20}, 1)));
+
+  showDashboardAgain(app);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(openSwitchDialogs(app), 1);
+
+  app.secure.holdOperations();
+  QAbstractButton* discard = switchDialogButton(app, QStringLiteral("Smazat změny a pokračovat"));
+  ASSERT_NE(discard, nullptr);
+  discard->click();
+  ASSERT_TRUE(waitUntil([&app] { return app.secure.heldCount() > 0; }));
+  ASSERT_TRUE(auth->userSwitched());
+  showDashboardAgain(app);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(openSwitchDialogs(app), 0) << "asked again while the first answer was clearing";
+
+  app.secure.releaseHeld();
+  ASSERT_TRUE(waitUntil([auth] { return !auth->userSwitched(); }));
+  EXPECT_EQ(openSwitchDialogs(app), 0);
+  EXPECT_FALSE(app.secure.values().contains(passwordKey));
+  EXPECT_EQ(data->pendingChangesCount(jana), 1);
+  EXPECT_EQ(data->pendingChangesCount(), 1);
+  app.stop();
+  ApiConfig::resetForTests();
+}
 
 TEST(UserSwitchFlow, AnUnansweredSwitchHoldsEveryRunAndIsAskedAgainOnTheNextShow) {
   devserver::DevServer server;

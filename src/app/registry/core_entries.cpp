@@ -40,30 +40,43 @@ QString picturePartitionOf(const std::optional<DataOwner>& owner) {
       QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
 }
 
-// The pictures fetched with an account's token, and the photos downloaded for editing, are that
-// account's: kept apart from every other's, and deleted with its items.
+// Empties `owner`'s folders of the account scratch folders, and the files loose in them (made
+// while nobody was signed in, or before the folders were kept per account: the previous owner's,
+// as an item without a stamp is); without an owner, everything in them.
+void clearAccountScratch(const std::optional<DataOwner>& owner) {
+  for (const QString& purpose : kAccountScratch) {
+    QDir folder(privateScratchPath(purpose));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+      folder.remove(name);
+    if (owner) {
+      QDir(privateAccountScratchPath(purpose, picturePartitionOf(owner))).removeRecursively();
+      continue;
+    }
+    for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+      QDir(folder.filePath(name)).removeRecursively();
+  }
+}
+
+// The pictures fetched with an account's token, and what passes through the scratch folders on
+// its way to an upload (photos to edit, picks, drawings, recordings, the drawing games' pictures),
+// are that account's: kept apart from every other's, and deleted with its items.
 void joinPictureStores(AuthProvider* authProvider) {
   QPointer<AuthProvider> auth(authProvider);
-  ImageCache::shared().setPartitionSource(
-      [auth] { return picturePartitionOf(auth ? auth->dataOwners().signedIn : std::nullopt); });
+  const auto signedInPartition = [auth] {
+    return picturePartitionOf(auth ? auth->dataOwners().signedIn : std::nullopt);
+  };
+  ImageCache::shared().setPartitionSource(signedInPartition);
+  setAccountScratchSource(signedInPartition);
   account_lifecycle::join(AccountMember{
       .name = QStringLiteral("pictures"),
       .clear =
           [](const std::optional<DataOwner>& owner) {
             if (owner) {
               ImageCache::shared().clearPartition(picturePartitionOf(owner));
-              return;
+            } else {
+              ImageCache::shared().clearEveryPartition();
             }
-            ImageCache::shared().clearEveryPartition();
-            // What passes through the scratch folders on its way to an upload (photos to edit,
-            // picks, drawings, recordings, the drawing games' pictures): with every owner's items
-            // gone, none of it is anyone's to send. At a user switch the files the previous
-            // owner's queued attachments name go with that queue.
-            for (const QString& purpose : kAccountScratch) {
-              QDir folder(privateScratchPath(purpose));
-              for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
-                folder.remove(name);
-            }
+            clearAccountScratch(owner);
           },
   });
   declareStore(StorePlace::cache, QStringLiteral("images"),

@@ -13,7 +13,7 @@
 #include "platform/files/private_dirs.h"
 
 QString recordingPath(const QString& prefix, qint64 nowMs) {
-  const QString folder = privateScratchDir(QStringLiteral("recordings"));
+  const QString folder = privateAccountScratchDir(QStringLiteral("recordings"));
   return QDir(folder).filePath(prefix + QString::number(nowMs) + QStringLiteral(".m4a"));
 }
 

@@ -15,6 +15,17 @@
 
 namespace {
 
+std::function<QString()>& accountScratchSource() {
+  static std::function<QString()> source;
+  return source;
+}
+
+// One plain name: letters, digits, '_' or '-'.
+bool isPlainScratchName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+  return plain.match(name).hasMatch();
+}
+
 [[noreturn]] void failPrivateScratch(const QString& path, const QString& why) {
   throw std::runtime_error(
       QStringLiteral("Cannot use the private folder %1: %2").arg(path, why).toStdString());
@@ -56,8 +67,7 @@ void ensureOwnPrivateDirectory(const QString& path) {
 }  // namespace
 
 QString privateScratchPath(const QString& purpose) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
-  if (!plain.match(purpose).hasMatch()) {
+  if (!isPlainScratchName(purpose)) {
     throw std::invalid_argument("a scratch folder's purpose is one plain name");
   }
   return QDir(privateScratchRoot()).filePath(purpose);
@@ -70,6 +80,29 @@ QString privateScratchDir(const QString& purpose) {
   const QString base = QFileInfo(root).path();
   if (!QDir().mkpath(base)) failPrivateScratch(base, QStringLiteral("cannot create it"));
   ensureOwnPrivateDirectory(root);
+  ensureOwnPrivateDirectory(path);
+  return path;
+}
+
+void setAccountScratchSource(std::function<QString()> partition) {
+  accountScratchSource() = std::move(partition);
+}
+
+QString privateAccountScratchPath(const QString& purpose, const QString& partition) {
+  const QString folder = privateScratchPath(purpose);
+  if (partition.isEmpty()) return folder;
+  if (!isPlainScratchName(partition)) {
+    throw std::invalid_argument("an account's scratch folder is one plain name");
+  }
+  return QDir(folder).filePath(partition);
+}
+
+QString privateAccountScratchDir(const QString& purpose) {
+  const QString folder = privateScratchDir(purpose);
+  const std::function<QString()>& source = accountScratchSource();
+  const QString partition = source ? source() : QString();
+  if (partition.isEmpty()) return folder;
+  const QString path = privateAccountScratchPath(purpose, partition);
   ensureOwnPrivateDirectory(path);
   return path;
 }

@@ -8,6 +8,7 @@
 // real directory (a symlink at its place is refused, not followed), owned by this user.
 
 #include <QString>
+#include <functional>
 
 // The folder for `purpose` (one plain name: letters, digits, '_' or '-'), created when missing and
 // made 0700. Throws std::runtime_error when it cannot be made, or when what stands at its place is
@@ -16,3 +17,17 @@ QString privateScratchDir(const QString& purpose);
 
 // Where that folder is, without making it.
 QString privateScratchPath(const QString& purpose);
+
+// One account's passing files (photos to edit, picks, drawings, recordings) are kept apart from
+// another's, in a folder of that account's below the purpose's folder, so that each account's
+// exit empties its own and never another's.
+//
+// Tells the scratch folders who is signed in, as the plain name of that account's folder (empty:
+// nobody). The application installs it once.
+void setAccountScratchSource(std::function<QString()> partition);
+// The folder for `purpose` of the account signed in now, made as privateScratchDir makes its own;
+// the purpose's folder itself while nobody is signed in (or nobody said who is).
+QString privateAccountScratchDir(const QString& purpose);
+// Where `partition`'s folder for `purpose` is, without making it (the purpose's folder itself for
+// an empty partition).
+QString privateAccountScratchPath(const QString& purpose, const QString& partition);

@@ -373,7 +373,7 @@ QCoro::Task<> DrawingEditorScreen::finish(QByteArray bytes) {
   // The drawing waits for its upload in a folder only this user can read.
   QString directory;
   try {
-    directory = privateScratchDir(QStringLiteral("drawings"));
+    directory = privateAccountScratchDir(QStringLiteral("drawings"));
   } catch (const std::exception& error) {
     qWarning().noquote() << "The drawing cannot be kept:" << error.what();
   }

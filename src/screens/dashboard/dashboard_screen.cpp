@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -310,6 +311,13 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     _syncOnce();
     co_return;
   }
+  // One question at a time, and none while an answered one still deletes what it counted (the
+  // flag is cleared only after the clear): another showing asks nothing until this exit ends.
+  if (_askingUserSwitch) co_return;
+  _askingUserSwitch = true;
+  const auto asked = qScopeGuard([self] {
+    if (self) self->_askingUserSwitch = false;
+  });
   DataProvider* data = registry->read<DataProvider>();
   // While the switch is unanswered the stored owner is the previous one: what this account queued
   // meanwhile is its own, neither counted nor discarded here.
@@ -330,12 +338,10 @@ QCoro::Task<void> DashboardScreen::_handleUserSwitch() {
     // question.
     if (count.total() <= 0 || !self)
       co_return self ? AccountExitAnswer::clear : AccountExitAnswer::cancel;
-    self->_askingUserSwitch = true;
     const std::optional<DashboardUserSwitchAction> action =
         co_await showDashboardUserSwitchPendingChangesDialog(self, count, previous, current,
                                                              server);
     if (!self) co_return AccountExitAnswer::cancel;
-    self->_askingUserSwitch = false;
     // No answer: nothing is deleted, and the flag stays, which keeps sync runs held back until the
     // question is answered.
     if (!action) co_return AccountExitAnswer::cancel;

@@ -147,7 +147,7 @@ class DashboardScreen : public QWidget {
   QPointer<ConnectivityProvider> _connectivity;
   bool _wasOnline = true;
   bool _speedDialOpen = false;
-  bool _askingUserSwitch = false;  // the dialog is open
+  bool _askingUserSwitch = false;  // a switch is being asked about or cleared
   bool _synced = false;            // the first sync has been asked for
   bool _painted = false;           // the first frame is out: the stored data may be read from now
   QMetaObject::Connection _accountConfirmation;

@@ -72,7 +72,7 @@ std::optional<QString> _buildStripBaseImage(const QString& path) {
   const QRect rect(0, h - band, w, band);
   painter.drawImage(rect, source, rect);
   painter.end();
-  const QString target = privateScratchDir(QStringLiteral("creative_game_base_images")) +
+  const QString target = privateAccountScratchDir(QStringLiteral("creative_game_base_images")) +
                          QStringLiteral("/strip_base_") +
                          QString::number(uniqueMicrosSinceEpoch()) + QStringLiteral(".png");
   if (!strip.save(target, "PNG")) return std::nullopt;

@@ -35,7 +35,7 @@ namespace {
 QString examPictureFolder() {
   static int next = 0;
   try {
-    return privateScratchDir(QStringLiteral("quiz_exam_pictures")) +
+    return privateAccountScratchDir(QStringLiteral("quiz_exam_pictures")) +
            QStringLiteral("/exam_%1_%2").arg(QCoreApplication::applicationPid()).arg(++next);
   } catch (const std::runtime_error&) {
     return {};

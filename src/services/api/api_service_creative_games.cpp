@@ -165,7 +165,7 @@ QString ApiService::_absoluteCreativeImageUrl(const QString& url) const {
 }
 
 QCoro::Task<QString> ApiService::downloadCreativeGameImage(QString url) {
-  const QString folder = privateScratchDir(QStringLiteral("creative_game_base_images"));
+  const QString folder = privateAccountScratchDir(QStringLiteral("creative_game_base_images"));
   const QUrl parsed(url, QUrl::StrictMode);
   const QString extension = _imageExtensionFrom(parsed.isValid() ? parsed.path() : url);
   const QString target = folder + QStringLiteral("/creative_base_") +

@@ -43,20 +43,19 @@ bool ArcadeScoreService::isSyncing() const { return arcadeSendFlight().isRunning
 template <class R>
 QCoro::Task<void> ArcadeScoreService::_stamp(std::shared_ptr<R> record) {
   if (record->ownerUserId) co_return;
+  const std::optional<DataOwner> owner = co_await _storingOwner();
+  if (!owner) co_return;
+  record->ownerOrigin = owner->origin;
+  record->ownerUserId = owner->userId;
+}
+
+QCoro::Task<std::optional<DataOwner>> ArcadeScoreService::_storingOwner() const {
   // Known in memory from the sign-in: the write follows at once, even when the event loop has
   // already stopped (a close saves the game in play on its way out).
-  if (_owners) {
-    if (const std::optional<DataOwner> owner = _owners().signedIn) {
-      record->ownerOrigin = owner->origin;
-      record->ownerUserId = owner->userId;
-    }
-    co_return;
-  }
+  if (_owners) co_return _owners().signedIn;
   const DataOwnersReader readOwners = _readOwners;
   const DataOwners owners = co_await readOwners();
-  if (!owners.signedIn) co_return;
-  record->ownerOrigin = owners.signedIn->origin;
-  record->ownerUserId = owners.signedIn->userId;
+  co_return owners.signedIn;
 }
 
 template <class R>
@@ -181,7 +180,10 @@ std::shared_ptr<ArcadeSavedGame> ArcadeScoreService::getSavedGame(const QString&
 }
 
 QCoro::Task<void> ArcadeScoreService::clearSavedGame(QString game, QString variant) {
-  co_await _database->clearArcadeState(std::move(game), std::move(variant), _signedIn());
+  // The owner a save would stamp: with nobody signed in that is no one, whose copy alone goes;
+  // every named owner's game stays theirs.
+  const std::optional<DataOwner> owner = co_await _storingOwner();
+  co_await _database->clearArcadeState(std::move(game), std::move(variant), owner);
 }
 
 QCoro::Task<std::optional<QString>> ArcadeScoreService::pullServerGameState() {

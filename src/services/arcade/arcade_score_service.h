@@ -88,6 +88,8 @@ class ArcadeScoreService {
   // variant: another owner's is neither offered, replaced nor deleted.
   QCoro::Task<void> saveGameState(std::shared_ptr<ArcadeSavedGame> saved);
   std::shared_ptr<ArcadeSavedGame> getSavedGame(const QString& game, const QString& variant) const;
+  // Deletes the game of the owner a save would stamp, and one that names no owner; with nobody
+  // signed in only the latter.
   QCoro::Task<void> clearSavedGame(QString game, QString variant);
 
   // The server's copy of the one game kept there; none for any failure.
@@ -105,6 +107,8 @@ class ArcadeScoreService {
   QCoro::Task<ArcadeSyncResult> _sendQueue();
   template <class R>
   QCoro::Task<void> _stamp(std::shared_ptr<R> record);
+  // Who a record stored now belongs to: the signed-in owner, none while nobody is signed in.
+  QCoro::Task<std::optional<DataOwner>> _storingOwner() const;
   // The signed-in owner's (or everyone's without a source of who is signed in).
   template <class R>
   bool _shown(const R& record) const;

@@ -88,9 +88,10 @@ QCoro::Task<void> DatabaseService::clearArcadeState(QString game, QString varian
   for (const qorm::Key& key : box->keys()) {
     const auto saved = box->get(key);
     if (!saved || saved->game != game || saved->variant != variant) continue;
-    // The owner's own, and one of no named owner; without an owner, every one.
+    // The owner's own, and one of no named owner; without an owner (nobody signed in) only the
+    // latter: the named owners' games stay theirs.
     const bool named = saved->ownerOrigin && saved->ownerUserId;
-    if (!owner || !named || DataOwner{*saved->ownerOrigin, *saved->ownerUserId} == *owner)
+    if (!named || (owner && DataOwner{*saved->ownerOrigin, *saved->ownerUserId} == *owner))
       box->deleteKey(key);
   }
   co_return;

@@ -48,7 +48,7 @@ QCoro::Task<void> evictAttachmentCacheUrls(QStringList urls, ImageCache* cache) 
 QCoro::Task<QString> downloadEditableAttachmentImage(std::optional<QString> accessToken,
                                                      EventAttachment attachment) {
   // The photo is the user's: it waits in a folder only they can read (throws when none can be had).
-  const QString folder = privateScratchDir(QStringLiteral("attachment_edits"));
+  const QString folder = privateAccountScratchDir(QStringLiteral("attachment_edits"));
   const QString path = QDir(folder).filePath(
       QStringLiteral("attachment_") + QString::number(attachment.nId) + QLatin1Char('_') +
       QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +

@@ -269,7 +269,8 @@ class DatabaseService {
       const QString& game, const QString& variant,
       const std::optional<DataOwner>& owner = std::nullopt) const;
   // Deletes the owner's saved game of the game and variant, and one that names no owner (without
-  // an owner, every one); nothing for an absent one. Another owner's game stays.
+  // an owner, nobody signed in, only that one); nothing for an absent one. Another owner's game
+  // stays.
   QCoro::Task<void> clearArcadeState(QString game, QString variant,
                                      std::optional<DataOwner> owner = std::nullopt);
   // The saved games of `owner` (none: everybody's): a clear of the arcade boxes deletes them.

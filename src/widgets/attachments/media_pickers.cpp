@@ -31,7 +31,7 @@ class FileDialogMediaPicker : public MediaPicker {
 MediaPicker* installedMediaPicker = nullptr;
 
 // A picked image made smaller waits for its upload where only this user can read it.
-QString pickScratchDir() { return privateScratchDir(QStringLiteral("picks")); }
+QString pickScratchDir() { return privateAccountScratchDir(QStringLiteral("picks")); }
 
 }  // namespace
 

@@ -87,6 +87,31 @@ TEST(PrivateScratchDir, IsMadePrivateUnderTheUsersOwnCache) {
   EXPECT_TRUE(kept.exists());
 }
 
+// The signed-in account's folder below a purpose's: private as the purpose's own, its name never a
+// way out of it, and a symlink planted at its place refused.
+TEST(PrivateScratchDir, AnAccountsFolderIsPrivateAndStaysBelowItsPurpose) {
+  QString partition = QStringLiteral("jana");
+  setAccountScratchSource([&partition] { return partition; });
+  const QString dir = privateAccountScratchDir(QStringLiteral("recordings"));
+  EXPECT_EQ(dir, privateScratchPath(QStringLiteral("recordings")) + QStringLiteral("/jana"));
+  EXPECT_EQ(modeOf(dir), mode_t(0700));
+
+  const QString theirs = testHome() + QStringLiteral("/their-account");
+  ASSERT_TRUE(QDir().mkpath(theirs));
+  partition = QStringLiteral("linked");
+  ASSERT_TRUE(QFile::link(
+      theirs, privateScratchPath(QStringLiteral("recordings")) + QStringLiteral("/linked")));
+  EXPECT_THROW(privateAccountScratchDir(QStringLiteral("recordings")), std::runtime_error);
+  partition = QStringLiteral("../up");
+  EXPECT_THROW(privateAccountScratchDir(QStringLiteral("recordings")), std::invalid_argument);
+
+  // Nobody signed in: the purpose's folder itself.
+  partition.clear();
+  EXPECT_EQ(privateAccountScratchDir(QStringLiteral("recordings")),
+            privateScratchPath(QStringLiteral("recordings")));
+  setAccountScratchSource({});
+}
+
 TEST(PrivateScratchDir, WhatIsNotOurOwnFolderIsRefusedAndLeftAlone) {
   const QString theirs = testHome() + QStringLiteral("/theirs");
   ASSERT_TRUE(QDir().mkpath(theirs));

@@ -415,6 +415,51 @@ TEST_F(ArcadeQueueTest, OwnersInMemoryStoreAtOnceAndEachOwnerKeepsASavedGameOfIt
   store.releaseHeld();
 }
 
+// With nobody signed in, a player's "new game" deletes only the copy that names no owner: every
+// account's own saved game of the same game and variant stays for its next sign-in, whether who
+// is signed in is known in memory or read from the keyring.
+TEST_F(ArcadeQueueTest, ClearingAGameWithNobodySignedInKeepsEveryOwnersCopy) {
+  const QString origin = serverOriginKey(api->baseUrl());
+  const DataOwner jana{origin, QStringLiteral("7")};
+  const DataOwner petr{origin, QStringLiteral("8")};
+  const auto game = [](const std::optional<DataOwner>& owner) {
+    auto saved = std::make_shared<ArcadeSavedGame>(QStringLiteral("2048"), QStringLiteral("4x4"),
+                                                   owner ? owner->userId : QStringLiteral("nikdo"),
+                                                   1, 1, QDateTime::currentDateTime());
+    if (owner) {
+      saved->ownerOrigin = owner->origin;
+      saved->ownerUserId = owner->userId;
+    }
+    return saved;
+  };
+  const struct {
+    const char* label;
+    bool ownersInMemory;
+  } rows[] = {{"owners in memory", true}, {"owners from the keyring", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    if (row.ownersInMemory) {
+      service->setOwners([] { return DataOwners{}; });
+    } else {
+      service->setOwners({});
+      store.values().remove(QStringLiteral("access_token"));
+    }
+    for (const std::optional<DataOwner>& owner :
+         {std::optional(jana), std::optional(petr), std::optional<DataOwner>()})
+      runTask(database.saveArcadeState(game(owner)));
+
+    runTask(service->clearSavedGame(QStringLiteral("2048"), QStringLiteral("4x4")));
+    for (const DataOwner& owner : {jana, petr}) {
+      const auto kept =
+          database.getArcadeState(QStringLiteral("2048"), QStringLiteral("4x4"), owner);
+      ASSERT_NE(kept, nullptr) << owner.userId.toStdString();
+      EXPECT_EQ(kept->stateJson, owner.userId);
+    }
+    EXPECT_EQ(DatabaseService::countArcadeSavedGames(), 2);
+    DatabaseService::clearArcadeBoxes();
+  }
+}
+
 TEST_F(ArcadeQueueTest, ServerGameStateNeverFails) {
   server.on("GET", QStringLiteral("/api/v2/arcade/game-state"), reply(404, {{"error", "none"}}));
   EXPECT_FALSE(runTask(service->pullServerGameState()).has_value());
