@@ -6,7 +6,9 @@
 // A body below HttpClient::kDecodeOffThreadBytes is parsed where its answer arrives. Aims at that
 // size: the parse costs at least ten hand-offs (a worker would add at most a tenth to the answer's
 // time), and it holds the window at most 2 ms (a fiftieth of the 100 ms a click may wait). Each
-// figure is the median of its rounds.
+// figure is the median of its rounds. Beside them, the debug line the endpoints write of an answer
+// (ApiService::_shortDebugData): it writes out only the start of a large one, so it costs the
+// window next to nothing whatever the size.
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/http/http_client.h"
+#include "services/api/api_service.h"
 #include "utils/json.h"
 
 namespace {
@@ -75,17 +78,19 @@ int main(int argc, char** argv) {
   const double yardstick = medianOf(handOff);
   std::printf("hand-off to the pool and back: %.1f us (median of %d rounds of %d)\n", yardstick,
               kRounds, kHandOffs);
-  std::printf("%10s %12s %12s %14s %14s\n", "body KiB", "parse us", "free us", "parse/hand-off",
-              "of 100 ms");
+  std::printf("%10s %12s %12s %14s %14s %14s\n", "body KiB", "parse us", "free us",
+              "parse/hand-off", "of 100 ms", "debug line us");
 
   const qsizetype threshold = http::HttpClient::kDecodeOffThreadBytes;
   for (const qsizetype bytes :
-       {qsizetype(4) << 10, qsizetype(16) << 10, qsizetype(64) << 10, threshold / 2, threshold,
+       {qsizetype(4) << 10, qsizetype(16) << 10, threshold / 2, threshold, qsizetype(256) << 10,
         qsizetype(1) << 20, qsizetype(4) << 20, qsizetype(32) << 20}) {
     const QByteArray body = listAnswer(bytes);
     const int repeats = std::max(1, int((qsizetype(8) << 20) / body.size()));
     std::vector<double> parse;
     std::vector<double> release;
+    std::vector<double> line;
+    const Json sample = *json::parse(body);
     for (int round = 0; round < kRounds; ++round) {
       std::vector<Json> values(repeats);
       QElapsedTimer clock;
@@ -95,6 +100,9 @@ int main(int argc, char** argv) {
       clock.restart();
       values.clear();
       release.push_back(double(clock.nsecsElapsed()) / 1e3 / repeats);
+      clock.restart();
+      const QString text = ApiService::_shortDebugData(sample);
+      line.push_back(double(clock.nsecsElapsed()) / 1e3);
     }
     const double parseUs = medianOf(parse);
     std::printf("%10lld %12.1f %12.1f %14.1f %13.2f%%%s\n",

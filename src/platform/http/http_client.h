@@ -89,7 +89,7 @@ class HttpClient : public QObject {
 
   // From this size on a body is decoded on a worker: below it the decoding costs less than the
   // hand-off to a thread and back (bench/http_decode_bench.cpp).
-  static constexpr qsizetype kDecodeOffThreadBytes = 256 * 1024;
+  static constexpr qsizetype kDecodeOffThreadBytes = 64 * 1024;
   // Called on the worker as the decoding of a body there starts; tests hold it there to see that
   // the window goes on meanwhile.
   void setOffThreadDecodeObserver(std::function<void()> observer) {
