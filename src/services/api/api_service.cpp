@@ -362,7 +362,7 @@ QString ApiService::_shortDebugData(const QString& text) {
 
 QString ApiService::_shortDebugData(const Json& value) {
   // Only the start of a large answer is written out: the whole text of the largest would hold
-  // the window longer than its parse.
+  // the window about as long as its parse.
   bool whole = false;
   QByteArray text;
   if (value.is_string()) {
