@@ -727,3 +727,25 @@ TEST(HttpClient, ALargeBodyDecodedOnAWorkerEndsAsASmallOneWould) {
     EXPECT_TRUE(offTheWindow);
   }
 }
+
+// A refused answer travels with its failure through the error interceptors to the caller; the
+// failure's copies on the way share its value rather than building it again each.
+TEST(HttpClient, TheCopiesOfAFailureShareItsAnswer) {
+  ScriptedServer server;
+  server.on("GET", "/refused", ScriptedReply::json(422, largeAnswer(4096)));
+  HttpClient client(optionsFor(server));
+  std::vector<const Json*> seen;
+  for (int n = 0; n < 2; ++n) {
+    client.addErrorInterceptor(
+        [&seen](RequestFailure failure) -> QCoro::Task<std::optional<http::HttpResponse>> {
+          seen.push_back(&failure.response()->data);
+          co_return std::nullopt;
+        });
+  }
+  const RequestFailure failure = expectFailure(client.get(QStringLiteral("/refused")));
+  ASSERT_TRUE(failure.response());
+  EXPECT_EQ(failure.response()->data, largeAnswer(4096));
+  ASSERT_EQ(seen.size(), 2U);
+  EXPECT_EQ(seen[0], &failure.response()->data);
+  EXPECT_EQ(seen[1], &failure.response()->data);
+}
