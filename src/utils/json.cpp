@@ -2,6 +2,7 @@
 
 #include "utils/json_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -512,6 +513,58 @@ QByteArray dump(const Json& value) {
   // Invalid UTF-8 in a text must not make the whole request fail.
   const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+namespace {
+
+std::string dumpedScalar(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A text is cut before it is escaped: the answer's longest text may be most of its bytes.
+void appendDumpedText(const std::string& text, std::string& out, std::size_t max) {
+  const std::size_t room = max > out.size() ? max - out.size() : 0;
+  out += dumpedScalar(Json(text.size() > room + 1 ? text.substr(0, room + 1) : text));
+}
+
+void appendDumpStart(const Json& value, std::string& out, std::size_t max) {
+  if (value.is_string()) {
+    appendDumpedText(value.get_ref<const std::string&>(), out, max);
+  } else if (value.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+      if (out.size() > max) return;
+      if (!first) out += ',';
+      first = false;
+      appendDumpedText(key, out, max);
+      out += ':';
+      appendDumpStart(member, out, max);
+    }
+    out += '}';
+  } else if (value.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const Json& item : value) {
+      if (out.size() > max) return;
+      if (!first) out += ',';
+      first = false;
+      appendDumpStart(item, out, max);
+    }
+    out += ']';
+  } else {
+    out += dumpedScalar(value);
+  }
+}
+
+}  // namespace
+
+QByteArray dumpStart(const Json& value, qsizetype maxBytes, bool* whole) {
+  const std::size_t max = static_cast<std::size_t>(std::max<qsizetype>(maxBytes, 0));
+  std::string out;
+  appendDumpStart(value, out, max);
+  if (whole) *whole = out.size() <= max;
+  return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 }  // namespace json

@@ -66,6 +66,9 @@ inline std::optional<Json> parse(const char* text, ParseError* error = nullptr) 
   return parse(std::string_view(text), error);
 }
 QByteArray dump(const Json& value);
+// The start of dump(value), for a line of a log: the whole text when it is at most `maxBytes` long
+// (then `whole` is set), else at least its first `maxBytes` bytes, the rest never written.
+QByteArray dumpStart(const Json& value, qsizetype maxBytes, bool* whole = nullptr);
 
 inline std::string str(const QString& s) { return s.toStdString(); }
 inline QString qstr(const std::string& s) { return QString::fromStdString(s); }

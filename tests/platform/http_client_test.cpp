@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThread>
 
 #include "support/run_task.h"
 #include "support/scripted_server.h"
@@ -55,6 +57,33 @@ QString writeHomeFile(const QString& relative, const QByteArray& content) {
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(content);
   return path;
+}
+
+// Runs `onWindow` on the window's thread while the decoding of a body is held on its worker, and
+// tells whether it ran meanwhile. A decode on the window's own thread leaves it no turn.
+bool ranWhileDecoding(const std::function<void()>& onWindow) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (QThread::currentThread() == app->thread()) return false;
+  auto ran = std::make_shared<QSemaphore>();
+  QMetaObject::invokeMethod(
+      app,
+      [onWindow, ran] {
+        onWindow();
+        ran->release();
+      },
+      Qt::QueuedConnection);
+  // Bounds a hang only: the window's thread answers long before.
+  return ran->tryAcquire(1, 60000);
+}
+
+// A list answer of about `bytes` bytes.
+Json largeAnswer(qsizetype bytes) {
+  Json rows = Json::array();
+  const std::string name(40, 'x');
+  for (qsizetype size = 0; size < bytes; size += 64) {
+    rows.push_back(Json{{"nId", rows.size()}, {"sName", name}});
+  }
+  return Json{{"data", std::move(rows)}};
 }
 
 }  // namespace
@@ -584,4 +613,139 @@ TEST(HttpClient, ARequestThatChangesStateIsSentOnceWhenItsConnectionDropsBeforeT
     EXPECT_EQ(runTask(client.get(QStringLiteral("/after"))).data["data"], 1);
     EXPECT_EQ(server.count(row.method, "/taken"), 1);
   }
+}
+
+// The largest answers are parsed for seconds: the window's thread handles its events meanwhile.
+TEST(HttpClient, TheWindowHandlesEventsWhileALargeAnswerIsDecoded) {
+  ScriptedServer server;
+  const Json answer = largeAnswer(4 * HttpClient::kDecodeOffThreadBytes);
+  server.on("GET", "/large", ScriptedReply::json(200, answer));
+  HttpClient client(optionsFor(server));
+  bool handled = false;
+  int decodes = 0;
+  client.setOffThreadDecodeObserver([&] {
+    ++decodes;
+    // A click of the window, as the event loop hands it out.
+    handled = ranWhileDecoding([] {});
+  });
+
+  const http::HttpResponse response = runTask(client.get(QStringLiteral("/large")));
+  EXPECT_EQ(decodes, 1);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(response.data, answer);
+}
+
+// What ends a request while its body is decoded ends it as it would on the wire: nothing is
+// delivered, and nothing of a client that went is touched (the sanitizers watch).
+TEST(HttpClient, ARequestEndedWhileItsBodyIsDecodedDeliversNothing) {
+  struct Row {
+    const char* name;
+    std::function<void(std::unique_ptr<HttpClient>&, http::CancelToken&)> end;
+  };
+  const std::vector<Row> rows = {
+      {"cancelled", [](auto&, http::CancelToken& token) { token.cancel(); }},
+      {"all aborted", [](std::unique_ptr<HttpClient>& client, auto&) { client->abortAll(); }},
+      {"client destroyed", [](std::unique_ptr<HttpClient>& client, auto&) { client.reset(); }},
+  };
+  ScriptedServer server;
+  server.on("GET", "/large",
+            ScriptedReply::json(200, largeAnswer(2 * HttpClient::kDecodeOffThreadBytes)));
+  server.on("GET", "/small", ScriptedReply::json(200, Json{{"ok", true}}));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto client = std::make_unique<HttpClient>(optionsFor(server));
+    auto token = std::make_shared<http::CancelToken>();
+    bool ended = false;
+    client->setOffThreadDecodeObserver(
+        [&] { ended = ranWhileDecoding([&] { row.end(client, *token); }); });
+    RequestOptions options;
+    options.path = QStringLiteral("/large");
+    options.cancelToken = token;
+    const RequestFailure failure = expectFailure(client->send(options));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(failure.kind(), FailureKind::cancel);
+    EXPECT_FALSE(failure.response());
+    if (!client) continue;
+    // A client that stays goes on answering.
+    client->setOffThreadDecodeObserver({});
+    EXPECT_EQ(runTask(client->get(QStringLiteral("/small"))).data["ok"], true);
+  }
+}
+
+// A large body decoded on a worker reaches its caller as a small one would: a text that is no JSON
+// as a text, JSON nested too deeply as a failure, a refused answer with its body, and an undecoded
+// answer by its kind.
+TEST(HttpClient, ALargeBodyDecodedOnAWorkerEndsAsASmallOneWould) {
+  const qsizetype large = 2 * HttpClient::kDecodeOffThreadBytes;
+  const QByteArray broken = "{\"data\": [" + QByteArray(large, '1');
+  const QByteArray deep = QByteArray(large / 2, '[') + QByteArray(large / 2, ']');
+  const QByteArray object = json::dump(largeAnswer(large));
+  struct Row {
+    const char* name;
+    ScriptedReply reply;
+    bool decodeAccepted;
+    std::function<void(QCoro::Task<http::HttpResponse>)> check;
+  };
+  const std::vector<Row> rows = {
+      {"broken JSON", ScriptedReply::text(200, broken, "application/json"), true,
+       [&](QCoro::Task<http::HttpResponse> task) {
+         EXPECT_EQ(runTask(std::move(task)).data, Json(broken.toStdString()));
+       }},
+      {"nested too deeply", ScriptedReply::text(200, deep, "application/json"), true,
+       [](QCoro::Task<http::HttpResponse> task) {
+         const RequestFailure failure = expectFailure(std::move(task));
+         EXPECT_EQ(failure.kind(), FailureKind::tooLarge);
+         EXPECT_TRUE(failure.message().startsWith(QStringLiteral("JSON nested deeper than")));
+         EXPECT_FALSE(failure.response());
+       }},
+      {"refused", ScriptedReply::text(500, object, "application/json"), true,
+       [&](QCoro::Task<http::HttpResponse> task) {
+         const RequestFailure failure = expectFailure(std::move(task));
+         EXPECT_EQ(failure.kind(), FailureKind::badResponse);
+         ASSERT_TRUE(failure.response());
+         EXPECT_EQ(failure.response()->data, largeAnswer(large));
+       }},
+      {"left undecoded", ScriptedReply::text(200, object, "application/json"), false,
+       [](QCoro::Task<http::HttpResponse> task) {
+         const http::HttpResponse response = runTask(std::move(task));
+         EXPECT_TRUE(response.isObjectBody);
+         EXPECT_TRUE(response.data.is_null());
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedServer server;
+    server.on("GET", "/answer", row.reply);
+    HttpClient client(optionsFor(server));
+    bool offTheWindow = false;
+    client.setOffThreadDecodeObserver(
+        [&] { offTheWindow = QThread::currentThread() != QCoreApplication::instance()->thread(); });
+    RequestOptions options;
+    options.path = QStringLiteral("/answer");
+    options.decodeAccepted = row.decodeAccepted;
+    row.check(client.send(options));
+    EXPECT_TRUE(offTheWindow);
+  }
+}
+
+// A refused answer travels with its failure through the error interceptors to the caller; the
+// failure's copies on the way share its value rather than building it again each.
+TEST(HttpClient, TheCopiesOfAFailureShareItsAnswer) {
+  ScriptedServer server;
+  server.on("GET", "/refused", ScriptedReply::json(422, largeAnswer(4096)));
+  HttpClient client(optionsFor(server));
+  std::vector<const Json*> seen;
+  for (int n = 0; n < 2; ++n) {
+    client.addErrorInterceptor(
+        [&seen](RequestFailure failure) -> QCoro::Task<std::optional<http::HttpResponse>> {
+          seen.push_back(&failure.response()->data);
+          co_return std::nullopt;
+        });
+  }
+  const RequestFailure failure = expectFailure(client.get(QStringLiteral("/refused")));
+  ASSERT_TRUE(failure.response());
+  EXPECT_EQ(failure.response()->data, largeAnswer(4096));
+  ASSERT_EQ(seen.size(), 2U);
+  EXPECT_EQ(seen[0], &failure.response()->data);
+  EXPECT_EQ(seen[1], &failure.response()->data);
 }

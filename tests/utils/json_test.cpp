@@ -86,6 +86,45 @@ TEST(JsonWriting, InvalidUtf8DoesNotThrow) {
   EXPECT_EQ(json::parse("{not json"), std::nullopt);
 }
 
+// The start of a value's text, as a log line takes it: the whole text when it fits, else its start
+// without the rest written (a little past the limit at most: the last scalar or cut text).
+TEST(JsonWriting, TheStartOfADumpIsTheDumpsStart) {
+  Json many = Json::array();
+  for (int n = 0; n < 100000; ++n) many.push_back(Json{{"nId", n}, {"sName", "Tábor"}});
+  const std::string longText(200000, 'x');
+  struct Row {
+    const char* name;
+    Json value;
+    qsizetype max;
+    bool whole;
+  };
+  const std::vector<Row> rows = {
+      {"scalar", Json(2.5), 10, true},
+      {"escapes and letters", Json{{"s\"\n", "č\u0001"}, {"a", Json::array({1, nullptr, true})}},
+       100, true},
+      {"empty containers", Json{{"o", Json::object()}, {"a", Json::array()}}, 100, true},
+      {"exactly the limit", Json::array({12345}), 7, true},
+      {"many rows", many, 1000, false},
+      {"one long text", Json{{"s", longText}}, 1000, false},
+      {"a long key", Json{{longText, 1}}, 1000, false},
+      {"deep", Json::array({Json::array({Json::array({longText})})}), 50, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QByteArray full = json::dump(row.value);
+    bool whole = !row.whole;
+    const QByteArray start = json::dumpStart(row.value, row.max, &whole);
+    EXPECT_EQ(whole, row.whole);
+    if (row.whole) {
+      EXPECT_EQ(start, full);
+      continue;
+    }
+    EXPECT_TRUE(full.startsWith(start.left(row.max)));
+    EXPECT_GE(start.size(), row.max);
+    EXPECT_LE(start.size(), row.max + 64);
+  }
+}
+
 TEST(JsonParsing, ValuesNestedBeyondTheLimitAreRefusedBeforeAnyIsBuilt) {
   const auto nested = [](int depth, const char* inner = "1") {
     QByteArray text;

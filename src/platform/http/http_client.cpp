@@ -1,10 +1,13 @@
 #include "platform/http/http_client.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
@@ -41,19 +44,34 @@ QByteArray quotedFormValue(const QString& text) {
   return '"' + bytes + '"';
 }
 
-// `tooDeep` tells of JSON that was refused for its nesting (the body is then kept as a text).
-Json decodeBody(const QByteArray& bytes, const std::optional<QByteArray>& contentType,
-                bool& tooDeep) {
-  tooDeep = false;
-  if (bytes.isEmpty()) return nullptr;
+// What the decoding of one body yields.
+struct DecodedBody {
+  Json data;              // when the whole value is wanted
+  bool tooDeep = false;   // JSON refused for its nesting (the body is then kept as a text)
+  bool isObject = false;  // when only the body's kind is wanted
+};
+
+// `wholeValue`: build the value; otherwise only tell whether the body is a JSON object.
+DecodedBody decodeBody(const QByteArray& bytes, const std::optional<QByteArray>& contentType,
+                       bool wholeValue) {
+  DecodedBody decoded;
   const bool mayBeJson = !contentType || contentType->toLower().contains("json");
+  if (!wholeValue) {
+    decoded.isObject = mayBeJson && json::isObjectText(bytes);
+    return decoded;
+  }
+  if (bytes.isEmpty()) return decoded;
   if (mayBeJson) {
     json::ParseError error = json::ParseError::invalid;
     // Moved out: a copy would build the whole value a second time.
-    if (auto parsed = json::parse(bytes, &error)) return std::move(*parsed);
-    tooDeep = error == json::ParseError::tooDeep;
+    if (auto parsed = json::parse(bytes, &error)) {
+      decoded.data = std::move(*parsed);
+      return decoded;
+    }
+    decoded.tooDeep = error == json::ParseError::tooDeep;
   }
-  return bytes.toStdString();
+  decoded.data = bytes.toStdString();
+  return decoded;
 }
 
 // Whether an upload goes out before the answer: its time is not the answer's.
@@ -220,6 +238,7 @@ HttpClient::~HttpClient() {
 
 void HttpClient::abortAll() {
   // The requests run on after this call: their caller may be in the middle of one of them.
+  ++_aborts;
   _aborting = true;
   const auto done = qScopeGuard([this] { _aborting = false; });
   const auto replies = _inFlight;
@@ -579,13 +598,48 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
   response.headers = responseHeaders(*reply);
   response.bytes = std::move(transfer->buffer);
   const bool accepted = options.acceptStatus ? options.acceptStatus(status) : response.isSuccess();
-  bool tooDeep = false;
+  // The reply reports an error for every status outside 2xx; an accepted one is not a failure,
+  // while a transport error still is. Read now: the reply may go with the client while the body
+  // is decoded.
+  const bool transportError =
+      error != net::ReplyError::none && !(!response.isSuccess() && reply->errorIsOfStatus());
+  const QString errorString = transportError ? reply->errorString() : QString();
   const std::optional<QByteArray> contentType = response.headers.value("Content-Type");
-  if (accepted && !options.decodeAccepted) {
-    response.isObjectBody = (!contentType || contentType->toLower().contains("json")) &&
-                            json::isObjectText(response.bytes);
+  const bool wholeValue = !accepted || options.decodeAccepted;
+
+  DecodedBody decoded;
+  if (response.bytes.size() < kDecodeOffThreadBytes) {
+    decoded = decodeBody(response.bytes, contentType, wholeValue);
   } else {
-    response.data = decodeBody(response.bytes, contentType, tooDeep);
+    // A large body is decoded on a worker: parsing the largest answer allowed would hold the
+    // window for seconds. The reply has ended, so an abort of all requests meanwhile no longer
+    // reaches it; the request checks for one itself when the decode ends.
+    if (*alive) _inFlight.remove(current);
+    const quint64 abortsBefore = _aborts;
+    auto slot = std::make_shared<DecodedBody>();
+    auto decode = [slot, bytes = response.bytes, contentType, wholeValue,
+                   observer = _offThreadDecodeObserver] {
+      if (observer) observer();
+      *slot = decodeBody(bytes, contentType, wholeValue);
+    };
+    QFuture<void> decoding = QtConcurrent::run(std::move(decode));
+    co_await decoding;
+    // Nobody waits for the answer of a request whose client went, or that was cancelled or aborted
+    // while it was decoded. Its value is freed on a worker too: that takes as long as building it.
+    const bool closed = !*alive;
+    if (closed || _aborts != abortsBefore ||
+        (options.cancelToken && options.cancelToken->isCancelled())) {
+      QThreadPool::globalInstance()->start([slot] { slot->data = nullptr; });
+      throw RequestFailure(options, std::nullopt, FailureKind::cancel,
+                           closed ? QStringLiteral("client closed") : QStringLiteral("cancelled"));
+    }
+    decoded = std::move(*slot);
+  }
+  const bool tooDeep = decoded.tooDeep;
+  if (wholeValue) {
+    response.data = std::move(decoded.data);
+  } else {
+    response.isObjectBody = decoded.isObject;
   }
   if (accepted && tooDeep) {
     // No reader could walk such a value; the caller gets no answer rather than a text in its place.
@@ -596,12 +650,9 @@ QCoro::Task<HttpResponse> HttpClient::_perform(RequestOptions options,
     throw RequestFailure(options, std::move(response), FailureKind::badResponse,
                          QStringLiteral("status %1").arg(status));
   }
-  // The reply reports an error for every status outside 2xx; an accepted one is not a failure,
-  // while a transport error still is.
-  const bool errorOfStatus = !response.isSuccess() && reply->errorIsOfStatus();
-  if (error != net::ReplyError::none && !errorOfStatus) {
+  if (transportError) {
     // A success status whose body broke off.
-    throw RequestFailure(options, std::move(response), kindOf(error), reply->errorString());
+    throw RequestFailure(options, std::move(response), kindOf(error), errorString);
   }
   if (transfer->file && !transfer->file->commit()) {
     throw RequestFailure(

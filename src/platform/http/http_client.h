@@ -20,6 +20,11 @@
 // `tooLarge` as soon as it grows past that (a download to a file has the limit it asks for, or
 // none). So does a body that
 // holds JSON nested deeper than json::kMaxDepth.
+//
+// A body of kDecodeOffThreadBytes or more is decoded on a worker thread, so the window answers
+// while the largest answer is read; the request then ends from the event loop. A request whose
+// client goes, that is cancelled or that abortAll ends while its body is decoded fails with the
+// kind `cancel`, and the decoded value is dropped.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -82,6 +87,15 @@ class HttpClient : public QObject {
     _options.maxAnswerBytes = maxBytes;
   }
 
+  // From this size on a body is decoded on a worker: below it the decoding costs less than the
+  // hand-off to a thread and back (bench/http_decode_bench.cpp).
+  static constexpr qsizetype kDecodeOffThreadBytes = 64 * 1024;
+  // Called on the worker as the decoding of a body there starts; tests hold it there to see that
+  // the window goes on meanwhile.
+  void setOffThreadDecodeObserver(std::function<void()> observer) {
+    _offThreadDecodeObserver = std::move(observer);
+  }
+
   void addRequestInterceptor(RequestInterceptor interceptor);
   void addErrorInterceptor(ErrorInterceptor interceptor);
 
@@ -123,6 +137,8 @@ class HttpClient : public QObject {
   QList<ErrorInterceptor> _errorInterceptors;
   QSet<net::Reply*> _inFlight;
   bool _aborting = false;  // within abortAll
+  quint64 _aborts = 0;     // calls of abortAll so far
+  std::function<void()> _offThreadDecodeObserver;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

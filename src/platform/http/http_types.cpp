@@ -92,7 +92,7 @@ QString failureKindName(FailureKind kind) {
 RequestFailure::RequestFailure(RequestOptions request, std::optional<HttpResponse> response,
                                FailureKind kind, QString message, std::exception_ptr cause)
     : _request(std::move(request)),
-      _response(std::move(response)),
+      _response(std::make_shared<const std::optional<HttpResponse>>(std::move(response))),
       _kind(kind),
       _message(std::move(message)),
       _cause(std::move(cause)) {
@@ -103,8 +103,8 @@ RequestFailure::RequestFailure(RequestOptions request, std::optional<HttpRespons
                .arg(QString::fromLatin1(_request.method), target, failureKindName(_kind));
   QString text = QStringLiteral("RequestFailure [%1]: %2 %3")
                      .arg(failureKindName(_kind), QString::fromLatin1(_request.method), target);
-  if (_response && _response->statusCode)
-    text += QStringLiteral(" (HTTP %1)").arg(*_response->statusCode);
+  if (const std::optional<int> status = statusCode())
+    text += QStringLiteral(" (HTTP %1)").arg(*status);
   if (!_message.isEmpty()) text += QStringLiteral(": ") + _message;
   _what = text.toStdString();
 }

@@ -166,14 +166,16 @@ class RequestFailure : public std::exception, public DescribedFailure {
                  QString message, std::exception_ptr cause = nullptr);
 
   const RequestOptions& request() const { return _request; }
-  const std::optional<HttpResponse>& response() const { return _response; }
+  const std::optional<HttpResponse>& response() const { return *_response; }
   FailureKind kind() const { return _kind; }
   const QString& message() const { return _message; }
   std::exception_ptr cause() const { return _cause; }
   // What is known of where the failure arose (the request line and the client's stage).
   const QString& stack() const { return _stack; }
   // The status of the response, or none without one.
-  std::optional<int> statusCode() const { return _response ? _response->statusCode : std::nullopt; }
+  std::optional<int> statusCode() const {
+    return *_response ? (*_response)->statusCode : std::nullopt;
+  }
 
   const char* what() const noexcept override { return _what.c_str(); }
   QString describe() const override;
@@ -182,7 +184,9 @@ class RequestFailure : public std::exception, public DescribedFailure {
 
  private:
   RequestOptions _request;
-  std::optional<HttpResponse> _response;
+  // Shared by the copies a failure makes on its way (caught, handed to each error interceptor,
+  // thrown again): a refused answer may hold the largest value allowed.
+  std::shared_ptr<const std::optional<HttpResponse>> _response;
   FailureKind _kind;
   QString _message;
   std::exception_ptr _cause;

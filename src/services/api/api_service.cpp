@@ -348,15 +348,33 @@ QCoro::Task<bool> ApiService::_doRefreshRequest(QString refreshToken, quint64 se
   co_return true;
 }
 
+namespace {
+constexpr qsizetype kDebugDataLimit = 4000;
+// A UTF-8 text this long holds more than the limit's characters (at most three bytes each).
+constexpr qsizetype kDebugDataBytes = 3 * (kDebugDataLimit + 1);
+}  // namespace
+
 QString ApiService::_shortDebugData(const QString& text) {
-  constexpr qsizetype kLimit = 4000;
-  if (text.size() <= kLimit) return text;
-  return text.left(kLimit) + QStringLiteral("... [truncated %1 chars]").arg(text.size() - kLimit);
+  if (text.size() <= kDebugDataLimit) return text;
+  return text.left(kDebugDataLimit) +
+         QStringLiteral("... [truncated %1 chars]").arg(text.size() - kDebugDataLimit);
 }
 
 QString ApiService::_shortDebugData(const Json& value) {
-  if (value.is_string()) return _shortDebugData(json::qstr(value.get<std::string>()));
-  return _shortDebugData(QString::fromUtf8(json::dump(value)));
+  // Only the start of a large answer is written out: the whole text of the largest would hold
+  // the window about as long as its parse.
+  bool whole = false;
+  QByteArray text;
+  if (value.is_string()) {
+    const std::string& string = value.get_ref<const std::string&>();
+    whole = static_cast<qsizetype>(string.size()) <= kDebugDataBytes;
+    text =
+        QByteArray(string.data(), whole ? static_cast<qsizetype>(string.size()) : kDebugDataBytes);
+  } else {
+    text = json::dumpStart(value, kDebugDataBytes, &whole);
+  }
+  if (whole) return _shortDebugData(QString::fromUtf8(text));
+  return QString::fromUtf8(text).left(kDebugDataLimit) + QStringLiteral("... [truncated]");
 }
 
 #include "api_service.moc"

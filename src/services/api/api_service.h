@@ -563,8 +563,8 @@ class ApiService : public QObject {
   // ---- end of sound library ----
 
   // A value's text for debug lines: whole up to 4,000 characters, else its first 4,000 characters
-  // and
-  // "... [truncated N chars]".
+  // and "... [truncated N chars]" ("... [truncated]" for a value whose text is too long to be
+  // written whole).
   static QString _shortDebugData(const QString& text);
   static QString _shortDebugData(const Json& value);
 

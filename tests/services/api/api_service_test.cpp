@@ -521,3 +521,20 @@ TEST(ApiServiceShortDebugData, CutsLongTextsAt4000Characters) {
             QString(4000, u'a') + QStringLiteral("... [truncated 1 chars]"));
   EXPECT_EQ(ApiService::_shortDebugData(Json{{"a", 1}}), QStringLiteral(R"({"a":1})"));
 }
+
+// A large answer's line holds the start of its text; the rest is never written out.
+TEST(ApiServiceShortDebugData, ALargeValueGivesTheStartOfItsText) {
+  Json many = Json::array();
+  for (int n = 0; n < 50000; ++n) many.push_back(Json{{"nId", n}, {"sName", "Tábor"}});
+  const Json letters(std::string(20000, 'a') + "č");
+  const Json justOver(std::string(4100, 'a'));
+  const auto startOf = [](const Json& value) {
+    return QString::fromUtf8(json::dump(value)).left(4000) + QStringLiteral("... [truncated]");
+  };
+  EXPECT_EQ(ApiService::_shortDebugData(many), startOf(many));
+  EXPECT_EQ(ApiService::_shortDebugData(letters),
+            QString(4000, u'a') + QStringLiteral("... [truncated]"));
+  // A text short enough to be written whole says how much was cut.
+  EXPECT_EQ(ApiService::_shortDebugData(justOver),
+            QString(4000, u'a') + QStringLiteral("... [truncated 100 chars]"));
+}
