@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -23,7 +24,10 @@
 #include <set>
 #include <string>
 
+#include "devserver/label_pictures.h"
 #include "navigation/app_navigator.h"
+#include "platform/audio/fake_audio_player.h"
+#include "platform/image_cache/image_cache.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"
 #include "providers/arcade_score_provider.h"
@@ -43,12 +47,16 @@
 #include "services/api/api_service.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/diary/events_list_service.h"
+#include "services/sound_library_service.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
 #include "support/served_client.h"
 #include "support/wait_until.h"
+#include "widgets/attachments/sound_library_button.h"
+#include "widgets/common/network_image_view.h"
 #include "widgets/diary/events_list_model.h"
 #include "widgets/feed/feed_model.h"
+#include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 
 namespace latest_request_wins_test {
 
@@ -355,6 +363,77 @@ Overlap arcadeOverlap(Env& env) {
       [p] { p->clear(); }};
 }
 
+// A picture view whose address changed while the older picture was on its way; its own cache, so
+// that no run finds a picture stored by another.
+Overlap imageViewOverlap(Env& env) {
+  struct Held {
+    QTemporaryDir dir;
+    std::unique_ptr<ImageCache> cache;
+    NetworkImageView view;
+  };
+  auto held = std::make_shared<Held>();
+  held->cache = std::make_unique<ImageCache>(ImageCacheOptions{.directory = held->dir.path()});
+  NetworkImageView* v = &held->view;
+  v->setCache(held->cache.get());
+  const auto picture = [base = env.server().url()](int i) {
+    return base.resolved(
+        QUrl(QStringLiteral("/qr-label-images/") + devserver::standInLabelPictures().value(i)));
+  };
+  return Overlap{[v, a = picture(0)] { return v->load(a); },
+                 [v, b = picture(1)] { return v->load(b); },
+                 [v] {
+                   const QImage& image = v->image();
+                   return QStringLiteral("%1 %2 %3")
+                       .arg(v->source().fileName())
+                       .arg(int(v->state()))
+                       .arg(qHashBits(image.constBits(), size_t(image.sizeInBytes())));
+                 },
+                 [v] { return v->state() != NetworkImageView::State::Loaded; },
+                 held,
+                 [v] { v->setSource(QUrl()); }};
+}
+
+Overlap soundSheetOverlap(Env& env) {
+  struct Held {
+    explicit Held(ApiService* api) : service(api) {}
+    SoundLibraryService service;
+    std::unique_ptr<SoundLibrarySheet> sheet;
+  };
+  auto held = std::make_shared<Held>(env.api());
+  held->sheet =
+      std::make_unique<SoundLibrarySheet>(&held->service, std::make_unique<FakeAudioPlayer>());
+  SoundLibrarySheet* s = held->sheet.get();
+  return Overlap{[s] { return s->runLoad(true); }, [s] { return s->runLoad(true); },
+                 [s] {
+                   if (!s->sounds()) return QStringLiteral("none");
+                   return names(*s->sounds(), [](const SoundEntry& e) { return e.id; });
+                 },
+                 [s] { return s->loadFailed() || !s->sounds(); }, held};
+}
+
+// The search for a player of another camp's server, typed on while the older hits were on their
+// way; a choice of another server drops them.
+Overlap playerSearchOverlap(Env& env) {
+  struct Held {
+    explicit Held(ApiService* api) : games(api, nullptr) {}
+    GameProvider games;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  };
+  auto held = std::make_shared<Held>(env.api());
+  QPointer<MultiplayerCreateGameDialog> d = new MultiplayerCreateGameDialog(
+      held->window.get(), &held->games, {}, [](const GameSession&, bool) {});
+  d->selectServer(1);
+  return Overlap{[d] { return d->searchPlayers(QStringLiteral("Te")); },
+                 [d] { return d->searchPlayers(QStringLiteral("On")); },
+                 [d] {
+                   return names(d->searchResults(),
+                                [](const RemotePlayer& p) { return QString::number(p.nPersonId); });
+                 },
+                 [d] { return d->isSearching(); },
+                 held,
+                 [d] { d->selectServer(2); }};
+}
+
 const std::vector<OverlapCase>& overlapCases() {
   static const std::vector<OverlapCase> cases = {
       {"QrGamesProvider::loadGame",
@@ -392,6 +471,34 @@ const std::vector<OverlapCase>& overlapCases() {
                         h,
                         [p] { p->clear(); }};
        }},
+      // The organiser's list of every game: an older load answered late leaves the newer list.
+      {"QrGamesProvider::fetchAllGames", QStringLiteral("/api/v2/qr/games"), 1,
+       R"({"data": {"games": [{"nId": 99, "sName": "Cizí", "sMode": "free"}]}})",
+       [](Env& env) {
+         auto h = std::make_shared<QrGamesProvider>(env.api(), &env.database);
+         env.server().store().qr().addGame({.name = "Les", .mode = "free"});
+         QrGamesProvider* p = h.get();
+         return Overlap{
+             [p] { return p->fetchAllGames(); },
+             [p] { return p->fetchAllGames(); },
+             [p] { return names(p->allGames(), [](const QrGame& g) { return g.sName; }); },
+             [p] { return p->isLoadingAll(); },
+             h,
+             [p] { p->clear(); }};
+       }},
+      {"NetworkImageView::load",
+       QStringLiteral("/qr-label-images/"),
+       1,
+       {},
+       [](Env& env) { return imageViewOverlap(env); }},
+      {"SoundLibrarySheet::runLoad", QStringLiteral("/api/v2/sounds"), 1,
+       R"({"data": {"sounds": [{"id": "cizi", "nameCs": "Cizí", "category": "zvirata",
+           "emoji": "x", "url": "/sounds/cizi.mp3"}]}})",
+       [](Env& env) { return soundSheetOverlap(env); }},
+      {"MultiplayerCreateGameDialog::searchPlayers",
+       QStringLiteral("/api/v2/federation/servers/1/players"), 1,
+       R"({"data": [{"nPersonId": 99, "sName": "Cizí", "sSurname": "Hráč"}]})",
+       [](Env& env) { return playerSearchOverlap(env); }},
       {"QuizProvider::loadSets", QStringLiteral("/api/v2/quiz/sets"), 1, R"({"data": []})",
        [](Env& env) {
          return quizOverlap(
@@ -789,10 +896,6 @@ const std::vector<OwnCounter>& ownCountersStillToMove() {
       {"screens/explorer/world_explorer_screen.cpp", "_radarRefreshRun", "the radar's frames"},
       {"screens/explorer/world_explorer_screen.cpp", "_radarPlayRun", "the radar's playback"},
       {"screens/explorer/world_explorer_poi.cpp", "_poiRun", "the points of interest"},
-      {"widgets/common/network_image_view.cpp", "_generation", "a picture by its address"},
-      {"widgets/multiplayer/multiplayer_create_game_dialog.cpp", "_searchNumber",
-       "the federation's player search"},
-      {"widgets/attachments/sound_library_button.cpp", "_loadGeneration", "the sound library"},
       {"widgets/feed/feed_event_card.cpp", "_generation", "the avatars of a card"},
       {"widgets/equipment/equipment_pictures.cpp", "_generation", "an item's main photo"},
   };
