@@ -95,9 +95,16 @@ void QuizMediaWidget::_prepareVideo() {
     _failVideo(QStringLiteral("no media back-end"));
     return;
   }
+  // The address comes from an answer: by the same rule as the pictures, so that no `file:`
+  // address or other scheme makes the player read a file of this machine.
+  const QUrl source = outsideMediaRequest(_url, std::nullopt).url;
+  if (source.isEmpty()) {
+    _failVideo(QStringLiteral("the address names no video of a server"));
+    return;
+  }
   _player->setLoop(true);
   _player->setMuted(true);
-  _player->setSource(QUrl(_url));
+  _player->setSource(source);
 }
 
 void QuizMediaWidget::_failVideo(const QString& text) {
