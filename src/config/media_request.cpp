@@ -1,6 +1,9 @@
 #include "config/media_request.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
 #include "config/api_config.h"
 
@@ -9,6 +12,22 @@ namespace {
 int mediaOriginPort(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.port(scheme == QLatin1String("https") ? 443 : 80);
+}
+
+// Every refused address says so once in the log: a view repaints often, and its address with it.
+// Only the scheme is named: the rest of an address may carry a token or a private path.
+void logRefusedMediaAddress(const QString& address) {
+  static QMutex guard;
+  static QSet<QString> logged;
+  constexpr qsizetype kLoggedAtMost = 256;
+  {
+    const QMutexLocker lock(&guard);
+    if (logged.contains(address)) return;
+    if (logged.size() >= kLoggedAtMost) logged.clear();
+    logged.insert(address);
+  }
+  qWarning().noquote() << "Refused a media address that names no file of the server (scheme"
+                       << QUrl(address).scheme().left(16) << ")";
 }
 
 }  // namespace
@@ -38,25 +57,25 @@ MediaRequest mediaRequestForUrl(const QUrl& url, const std::optional<QString>& t
 
 MediaRequest buildMediaRequest(const QString& path, const std::optional<QString>& token) {
   const QString url = ApiConfig::mediaUrl(path);
-  if (url.isEmpty()) return {};
+  if (url.isEmpty()) {
+    if (!path.isEmpty()) logRefusedMediaAddress(path);
+    return {};
+  }
   return mediaRequestForUrl(QUrl(url), token);
 }
 
 MediaRequest outsideMediaRequest(const QString& address, const std::optional<QString>& token) {
   if (address.isEmpty()) return {};
   if (address.startsWith(u'/') && !address.startsWith(QLatin1String("//"))) {
-    MediaRequest request = buildMediaRequest(address, token);
-    if (!request.url.isEmpty()) return request;
-  } else {
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-        !url.host().isEmpty() && url.userInfo().isEmpty()) {
-      return mediaRequestForUrl(url, token);
-    }
+    // Refused there with its log line when it names no file of the server.
+    return buildMediaRequest(address, token);
   }
-  // Only the scheme is named: the rest of an address may carry a token or a private path.
-  qWarning().noquote() << "Refused a picture address that names no server's picture (scheme"
-                       << QUrl(address).scheme().left(16) << ")";
+  const QUrl url(address, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+      !url.host().isEmpty() && url.userInfo().isEmpty()) {
+    return mediaRequestForUrl(url, token);
+  }
+  logRefusedMediaAddress(address);
   return {};
 }

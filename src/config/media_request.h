@@ -33,7 +33,8 @@ std::optional<MediaHeader> bearerHeaderFor(const QUrl& target, const QUrl& origi
                                            const std::optional<QString>& token);
 
 // The request for the media `path` on the current server (ApiConfig::mediaUrl); the bearer header
-// when a non-empty token is given. A refused or empty path gives an empty URL and no header.
+// when a non-empty token is given. A refused or empty path gives an empty URL and no header; a
+// refused one says so in the log, once per address (a view asks again at each repaint).
 MediaRequest buildMediaRequest(const QString& path, const std::optional<QString>& token);
 
 // The request for an address already made: the bearer header only when `url` is on the current

@@ -369,8 +369,10 @@ void QrGamesProvider::clear() {
   _gamesLoads.supersedeAll();
   _gameLoads.supersedeAll();
   _scoreboardLoads.supersedeAll();
+  _allGamesLoads.supersedeAll();
   _openedGameId.reset();
   _isLoading = false;
+  _isLoadingAll = false;
   _isGameLoading = false;
   _games.clear();
   _gamesListed = false;
@@ -430,6 +432,7 @@ QList<QrGame> qrGamesReplacing(const QList<QrGame>& games, const QrGame& game) {
 QCoro::Task<void> QrGamesProvider::fetchAllGames() {
   QPointer<QrGamesProvider> self(this);
   ApiService* api = _api;
+  const LatestRequest::Ticket mine = _allGamesLoads.start();
   _isLoadingAll = true;
   notifyListeners();
   std::optional<QList<QrGame>> games;
@@ -438,7 +441,8 @@ QCoro::Task<void> QrGamesProvider::fetchAllGames() {
   } catch (const std::exception&) {
     games.reset();
   }
-  if (!self) co_return;
+  // A newer load (or a clear) owns the list and its end of loading.
+  if (!self || !_allGamesLoads.isLatest(mine)) co_return;
   if (games) _allGames = *games;
   _isLoadingAll = false;
   notifyListeners();

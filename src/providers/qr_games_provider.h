@@ -35,6 +35,7 @@ class QrScanSyncService;
 ORVIK_LATEST_REQUEST_WINS(kQrGamesFetchGames, "QrGamesProvider::fetchGames");
 ORVIK_LATEST_REQUEST_WINS(kQrGamesLoadGame, "QrGamesProvider::loadGame");
 ORVIK_LATEST_REQUEST_WINS(kQrGamesRefreshScoreboard, "QrGamesProvider::refreshScoreboard");
+ORVIK_LATEST_REQUEST_WINS(kQrGamesFetchAllGames, "QrGamesProvider::fetchAllGames");
 struct PendingQrScan;
 
 class QrGamesProvider : public ChangeNotifier {
@@ -218,6 +219,7 @@ class QrGamesProvider : public ChangeNotifier {
   LatestRequest _gamesLoads{kQrGamesFetchGames};
   LatestRequest _gameLoads{kQrGamesLoadGame};
   LatestRequest _scoreboardLoads{kQrGamesRefreshScoreboard};
+  LatestRequest _allGamesLoads{kQrGamesFetchAllGames};
   // The game the latest `loadGame` was started for: a refresh of another game is not its page's.
   std::optional<qint64> _openedGameId;
   std::shared_ptr<QrScanSyncService> _scanSyncService;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -23,7 +24,12 @@
 #include <set>
 #include <string>
 
+#include "config/map_tile_config.h"
+#include "devserver/label_pictures.h"
 #include "navigation/app_navigator.h"
+#include "platform/audio/fake_audio_player.h"
+#include "platform/image_cache/image_cache.h"
+#include "platform/preferences/fake_preference_store.h"
 #include "platform/secure_store/fake_secure_store.h"
 #include "platform/secure_store/secure_store.h"
 #include "providers/arcade_score_provider.h"
@@ -40,15 +46,24 @@
 #include "screens/equipment/equipment_group_detail_screen.h"
 #include "screens/equipment/equipment_groups_screen.h"
 #include "screens/equipment/equipment_item_detail_screen.h"
+#include "screens/explorer/world_explorer_screen.h"
 #include "services/api/api_service.h"
 #include "services/arcade/arcade_score_service.h"
 #include "services/diary/events_list_service.h"
+#include "services/explorer/explorer_trail_service.h"
+#include "services/sound_library_service.h"
 #include "services/storage/database_service.h"
 #include "support/box_support.h"
+#include "support/manual_waits.h"
 #include "support/served_client.h"
 #include "support/wait_until.h"
+#include "widgets/attachments/sound_library_button.h"
+#include "widgets/common/network_image_view.h"
 #include "widgets/diary/events_list_model.h"
+#include "widgets/equipment/equipment_pictures.h"
+#include "widgets/feed/feed_avatar_circles.h"
 #include "widgets/feed/feed_model.h"
+#include "widgets/multiplayer/multiplayer_create_game_dialog.h"
 
 namespace latest_request_wins_test {
 
@@ -355,6 +370,239 @@ Overlap arcadeOverlap(Env& env) {
       [p] { p->clear(); }};
 }
 
+// A picture view whose address changed while the older picture was on its way; its own cache, so
+// that no run finds a picture stored by another.
+Overlap imageViewOverlap(Env& env) {
+  struct Held {
+    QTemporaryDir dir;
+    std::unique_ptr<ImageCache> cache;
+    NetworkImageView view;
+  };
+  auto held = std::make_shared<Held>();
+  held->cache = std::make_unique<ImageCache>(ImageCacheOptions{.directory = held->dir.path()});
+  NetworkImageView* v = &held->view;
+  v->setCache(held->cache.get());
+  const auto picture = [base = env.server().url()](int i) {
+    return base.resolved(
+        QUrl(QStringLiteral("/qr-label-images/") + devserver::standInLabelPictures().value(i)));
+  };
+  return Overlap{[v, a = picture(0)] { return v->load(a); },
+                 [v, b = picture(1)] { return v->load(b); },
+                 [v] {
+                   const QImage& image = v->image();
+                   return QStringLiteral("%1 %2 %3")
+                       .arg(v->source().fileName())
+                       .arg(int(v->state()))
+                       .arg(qHashBits(image.constBits(), size_t(image.sizeInBytes())));
+                 },
+                 [v] { return v->state() != NetworkImageView::State::Loaded; },
+                 held,
+                 [v] { v->setSource(QUrl()); }};
+}
+
+Overlap soundSheetOverlap(Env& env) {
+  struct Held {
+    explicit Held(ApiService* api) : service(api) {}
+    SoundLibraryService service;
+    std::unique_ptr<SoundLibrarySheet> sheet;
+  };
+  auto held = std::make_shared<Held>(env.api());
+  held->sheet =
+      std::make_unique<SoundLibrarySheet>(&held->service, std::make_unique<FakeAudioPlayer>());
+  SoundLibrarySheet* s = held->sheet.get();
+  return Overlap{[s] { return s->runLoad(true); }, [s] { return s->runLoad(true); },
+                 [s] {
+                   if (!s->sounds()) return QStringLiteral("none");
+                   return names(*s->sounds(), [](const SoundEntry& e) { return e.id; });
+                 },
+                 [s] { return s->loadFailed() || !s->sounds(); }, held};
+}
+
+// The search for a player of another camp's server, typed on while the older hits were on their
+// way; a choice of another server drops them.
+Overlap playerSearchOverlap(Env& env) {
+  struct Held {
+    explicit Held(ApiService* api) : games(api, nullptr) {}
+    GameProvider games;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  };
+  auto held = std::make_shared<Held>(env.api());
+  QPointer<MultiplayerCreateGameDialog> d = new MultiplayerCreateGameDialog(
+      held->window.get(), &held->games, {}, [](const GameSession&, bool) {});
+  d->selectServer(1);
+  return Overlap{[d] { return d->searchPlayers(QStringLiteral("Te")); },
+                 [d] { return d->searchPlayers(QStringLiteral("On")); },
+                 [d] {
+                   return names(d->searchResults(),
+                                [](const RemotePlayer& p) { return QString::number(p.nPersonId); });
+                 },
+                 [d] { return d->isSearching(); },
+                 held,
+                 [d] { d->selectServer(2); }};
+}
+
+// The explorer's map page over the stand-in's outside services (the geocoder, the radar), in a
+// shown window; its rests never end, so that only the loads a case starts are on their way.
+struct ExplorerPage {
+  explicit ExplorerPage(Env& env) {
+    PreferenceStore::setInstance(prefs);
+    map_tile_config::pointAllAt(env.server().url().toString());
+    WorldExplorerProvider::Sources sources;
+    sources.position = [](const QString&) -> std::unique_ptr<PositionSource> { return nullptr; };
+    sources.preferences = [this] { return prefs; };
+    sources.print = [](const QString&) {};
+    sources.isAdmin = [] { return false; };
+    sources.wait = rests.waiter();
+    explorer = std::make_unique<WorldExplorerProvider>(
+        nullptr, nullptr, &trails, std::make_unique<SettingsService>(), std::move(sources));
+    WorldExplorerScreen::Services s;
+    s.sync = []() -> QCoro::Task<bool> { co_return true; };
+    s.isSyncing = [] { return false; };
+    s.waypointSyncMessage = [] { return std::optional<QString>(); };
+    s.regionProgress = [] { return QList<WorldExplorerScreen::RegionShare>(); };
+    s.friendMarkers = [](std::function<void(const QString&)>) {
+      return QList<WorldExplorerScreen::FriendMarker>();
+    };
+    s.peerTrackingActive = [] { return false; };
+    s.watchRecording = []() -> QCoro::Task<std::optional<bool>> { co_return false; };
+    s.lastKnownPosition = []() -> QCoro::Task<std::optional<GeoPoint>> { co_return std::nullopt; };
+    s.push = [](const QString&) {};
+    s.wait = rests.waiter();
+    window.resize(480, 820);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen = new WorldExplorerScreen(explorer.get(), std::move(s));
+    layout->addWidget(screen);
+    window.show();
+    EXPECT_TRUE(waitUntil([this] { return explorer->initialized(); }));
+  }
+  ~ExplorerPage() {
+    delete screen.data();
+    explorer.reset();
+    map_tile_config::pointAllAt(QString());
+    PreferenceStore::setInstance(nullptr);
+  }
+
+  testing_support::ManualWaits rests;  // before the page: its waits end after it is gone
+  std::shared_ptr<PreferenceStore> prefs = std::make_shared<FakePreferenceStore>();
+  ExplorerTrailService trails;
+  std::unique_ptr<WorldExplorerProvider> explorer;
+  QWidget window;
+  QPointer<WorldExplorerScreen> screen;
+};
+
+Overlap placeSearchOverlap(Env& env) {
+  auto page = std::make_shared<ExplorerPage>(env);
+  QPointer<WorldExplorerScreen> p = page->screen;
+  return Overlap{[p] { return p->searchPlaces(QStringLiteral("Hostýn")); },
+                 [p] { return p->searchPlaces(QStringLiteral("Kroměříž")); },
+                 [p] {
+                   return names(p->searchResults(),
+                                [](const place_search::GeoResult& r) { return r.displayName; });
+                 },
+                 [p] { return p->searching(); },
+                 page,
+                 [p] {
+                   // Closing the search: what was on its way is for no one.
+                   if (!p->searchOpen()) p->toggleSearch();
+                   p->toggleSearch();
+                 }};
+}
+
+Overlap placeLabelOverlap(Env& env) {
+  auto page = std::make_shared<ExplorerPage>(env);
+  QPointer<WorldExplorerScreen> p = page->screen;
+  return Overlap{[p] {
+                   return p->showPlaceAt({49.40, 17.90}, 14);
+                 },
+                 [p] {
+                   return p->showPlaceAt({49.34, 17.99}, 14);
+                 },
+                 [p] { return p->locationLabel().value_or(QStringLiteral("none")); },
+                 [] { return false; }, page};
+}
+
+Overlap radarFramesOverlap(Env& env) {
+  auto page = std::make_shared<ExplorerPage>(env);
+  QPointer<WorldExplorerScreen> p = page->screen;
+  // Turned on with its frames decoded, so that no picture of a frame is on its way.
+  p->toggleOverlay(ExplorerOverlay::chmiRadar, true);
+  EXPECT_TRUE(waitUntil([p] {
+    return !p->radarLoading() && !p->radarFrames().isEmpty() &&
+           p->decodedRadarFrames().size() == p->radarFrames().size();
+  }));
+  return Overlap{[p] { return p->loadRadarFrames(true); },
+                 [p] { return p->loadRadarFrames(false); },
+                 [p] {
+                   QStringList frames;
+                   for (const ChmiRadarFrame& frame : p->radarFrames()) frames << frame.url;
+                   return QStringLiteral("%1 at %2").arg(frames.join(u',')).arg(p->radarIndex());
+                 },
+                 [p] { return p->radarLoading(); },
+                 page,
+                 [p] { p->toggleOverlay(ExplorerOverlay::chmiRadar, false); }};
+}
+
+// Two of the stand-in's pictures, neither in the shared image cache, so that each is asked for.
+std::pair<QUrl, QUrl> twoUncachedPictures(Env& env) {
+  const auto picture = [base = env.server().url()](int i) {
+    return base.resolved(
+        QUrl(QStringLiteral("/qr-label-images/") + devserver::standInLabelPictures().value(i)));
+  };
+  const QUrl a = picture(2);
+  const QUrl b = picture(3);
+  ImageCache::shared().evict(a);
+  ImageCache::shared().evict(b);
+  return {a, b};
+}
+
+QString paintedHash(QWidget* widget) {
+  const QImage painted = widget->grab().toImage();
+  return QString::number(qHashBits(painted.constBits(), size_t(painted.sizeInBytes())));
+}
+
+// A card recycled for another event while its camper's photo was on its way.
+Overlap avatarCirclesOverlap(Env& env) {
+  const std::pair<QUrl, QUrl> pictures = twoUncachedPictures(env);
+  const QUrl a = pictures.first;
+  const QUrl b = pictures.second;
+  auto circles = std::make_shared<FeedAvatarCircles>();
+  FeedAvatarCircles* c = circles.get();
+  return Overlap{
+      [c, a] {
+        return c->show({QStringLiteral("A")}, false, {MediaRequest{a, {}}});
+      },
+      [c, b] {
+        return c->show({QStringLiteral("B")}, false, {MediaRequest{b, {}}});
+      },
+      [c] {
+        QStringList photos;
+        for (FeedAvatarPhoto photo : c->photos()) photos << QString::number(int(photo));
+        return c->circles().join(u',') + u':' + photos.join(u',') + u':' + paintedHash(c);
+      },
+      [c] { return c->photos() != QList<FeedAvatarPhoto>{FeedAvatarPhoto::shown}; }, circles};
+}
+
+// An item's photo asked again (a new token) while the earlier request was on its way; two
+// addresses, since the image cache shares one download per address.
+Overlap equipmentPhotoOverlap(Env& env) {
+  const std::pair<QUrl, QUrl> pictures = twoUncachedPictures(env);
+  const QUrl a = pictures.first;
+  const QUrl b = pictures.second;
+  auto photo = std::make_shared<EquipmentMainPhoto>(QStringLiteral("/photo.jpg"));
+  photo->resize(320, 200);
+  EquipmentMainPhoto* ph = photo.get();
+  return Overlap{
+      [ph, a] {
+        return ph->load(MediaRequest{a, {}});
+      },
+      [ph, b] {
+        return ph->load(MediaRequest{b, {}});
+      },
+      [ph] { return ph->request().url.fileName() + u':' + ph->state() + u':' + paintedHash(ph); },
+      [ph] { return ph->state() != QLatin1String("loaded"); }, photo};
+}
+
 const std::vector<OverlapCase>& overlapCases() {
   static const std::vector<OverlapCase> cases = {
       {"QrGamesProvider::loadGame",
@@ -392,6 +640,34 @@ const std::vector<OverlapCase>& overlapCases() {
                         h,
                         [p] { p->clear(); }};
        }},
+      // The organiser's list of every game: an older load answered late leaves the newer list.
+      {"QrGamesProvider::fetchAllGames", QStringLiteral("/api/v2/qr/games"), 1,
+       R"({"data": {"games": [{"nId": 99, "sName": "Cizí", "sMode": "free"}]}})",
+       [](Env& env) {
+         auto h = std::make_shared<QrGamesProvider>(env.api(), &env.database);
+         env.server().store().qr().addGame({.name = "Les", .mode = "free"});
+         QrGamesProvider* p = h.get();
+         return Overlap{
+             [p] { return p->fetchAllGames(); },
+             [p] { return p->fetchAllGames(); },
+             [p] { return names(p->allGames(), [](const QrGame& g) { return g.sName; }); },
+             [p] { return p->isLoadingAll(); },
+             h,
+             [p] { p->clear(); }};
+       }},
+      {"NetworkImageView::load",
+       QStringLiteral("/qr-label-images/"),
+       1,
+       {},
+       [](Env& env) { return imageViewOverlap(env); }},
+      {"SoundLibrarySheet::runLoad", QStringLiteral("/api/v2/sounds"), 1,
+       R"({"data": {"sounds": [{"id": "cizi", "nameCs": "Cizí", "category": "zvirata",
+           "emoji": "x", "url": "/sounds/cizi.mp3"}]}})",
+       [](Env& env) { return soundSheetOverlap(env); }},
+      {"MultiplayerCreateGameDialog::searchPlayers",
+       QStringLiteral("/api/v2/federation/servers/1/players"), 1,
+       R"({"data": [{"nPersonId": 99, "sName": "Cizí", "sSurname": "Hráč"}]})",
+       [](Env& env) { return playerSearchOverlap(env); }},
       {"QuizProvider::loadSets", QStringLiteral("/api/v2/quiz/sets"), 1, R"({"data": []})",
        [](Env& env) {
          return quizOverlap(
@@ -613,6 +889,25 @@ const std::vector<OverlapCase>& overlapCases() {
       {"EquipmentItemDetailScreen::_loadAttachments",
        QStringLiteral("/api/v2/equipment/item/15/attachments"), 1, R"({"data": []})",
        [](Env& env) { return equipmentOverlap(env, EquipmentList::attachments); }},
+      {"WorldExplorerScreen::searchPlaces", QStringLiteral("/search"), 1,
+       R"([{"display_name": "Cizí místo", "lat": "49.1", "lon": "17.1"}])",
+       [](Env& env) { return placeSearchOverlap(env); }},
+      {"WorldExplorerScreen::showPlaceAt", QStringLiteral("/reverse"), 1,
+       R"({"address": {"village": "Cizí ves"}})", [](Env& env) { return placeLabelOverlap(env); }},
+      {"WorldExplorerScreen::loadRadarFrames",
+       QStringLiteral("/meteorology/weather/radar/composite/maxz/png/"), 1,
+       R"({"listing": "pacz2gmaps3.z_max3d.20200101.0000.0.png"})",
+       [](Env& env) { return radarFramesOverlap(env); }},
+      {"FeedAvatarCircles::show",
+       QStringLiteral("/qr-label-images/"),
+       1,
+       {},
+       [](Env& env) { return avatarCirclesOverlap(env); }},
+      {"EquipmentMainPhoto::load",
+       QStringLiteral("/qr-label-images/"),
+       1,
+       {},
+       [](Env& env) { return equipmentPhotoOverlap(env); }},
       {"GameProvider::refreshSession",
        QStringLiteral("/api/v2/game/sessions/"),
        1,
@@ -775,28 +1070,16 @@ const std::vector<OwnCounter>& ownCountersThatAreNoLoads() {
        "a run of signals sent to the torch, not a load"},
       {"screens/games/pictures/picture_blur_cache.cpp", "_generation",
        "a blur computed on this machine, not a load"},
+      {"screens/explorer/world_explorer_screen.cpp", "_radarRefreshRun",
+       "the radar's refresh timer; its loads are registered as "
+       "WorldExplorerScreen::loadRadarFrames"},
+      {"screens/explorer/world_explorer_screen.cpp", "_radarPlayRun",
+       "the radar's playback timer, not a load"},
+      {"screens/explorer/world_explorer_poi.cpp", "_poiRun",
+       "the rest before a load of the points of interest; the explorer's holder runs one such "
+       "load at a time and skips one asked while another is on its way"},
   };
   return known;
-}
-
-// Loads that still keep the rule with a counter of their own (each drops an older answer, but is
-// not in the table above). Listed so that the next one is not missed; each leaves this list when
-// it takes a LatestRequest and its case.
-const std::vector<OwnCounter>& ownCountersStillToMove() {
-  static const std::vector<OwnCounter> pending = {
-      {"screens/explorer/world_explorer_measure.cpp", "_searchRun", "the place search"},
-      {"screens/explorer/world_explorer_screen.cpp", "_labelRun", "the map's labels"},
-      {"screens/explorer/world_explorer_screen.cpp", "_radarRefreshRun", "the radar's frames"},
-      {"screens/explorer/world_explorer_screen.cpp", "_radarPlayRun", "the radar's playback"},
-      {"screens/explorer/world_explorer_poi.cpp", "_poiRun", "the points of interest"},
-      {"widgets/common/network_image_view.cpp", "_generation", "a picture by its address"},
-      {"widgets/multiplayer/multiplayer_create_game_dialog.cpp", "_searchNumber",
-       "the federation's player search"},
-      {"widgets/attachments/sound_library_button.cpp", "_loadGeneration", "the sound library"},
-      {"widgets/feed/feed_event_card.cpp", "_generation", "the avatars of a card"},
-      {"widgets/equipment/equipment_pictures.cpp", "_generation", "an item's main photo"},
-  };
-  return pending;
 }
 
 QString sourceRoot() {
@@ -829,7 +1112,7 @@ TEST(LatestRequestWins, NoLoadCountsItsOwnTickets) {
           return relative == QLatin1String(k.file) && member == QLatin1String(k.member);
         });
       };
-      const bool excused = listed(ownCountersThatAreNoLoads()) || listed(ownCountersStillToMove());
+      const bool excused = listed(ownCountersThatAreNoLoads());
       seen.insert((relative + u':' + member).toStdString());
       EXPECT_TRUE(excused) << relative.toStdString() << ":" << (i + 1)
                            << " counts its own tickets (" << member.toStdString()
@@ -838,10 +1121,8 @@ TEST(LatestRequestWins, NoLoadCountsItsOwnTickets) {
   }
   EXPECT_GT(files, 100) << "the sources were not found";
   // An excuse whose counter is gone is dropped with it.
-  for (const auto* list : {&ownCountersThatAreNoLoads(), &ownCountersStillToMove()}) {
-    for (const OwnCounter& k : *list) {
-      EXPECT_TRUE(seen.count(std::string(k.file) + ":" + k.member)) << k.file << " " << k.member;
-    }
+  for (const OwnCounter& k : ownCountersThatAreNoLoads()) {
+    EXPECT_TRUE(seen.count(std::string(k.file) + ":" + k.member)) << k.file << " " << k.member;
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "config/api_config.h"
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/diary/data_provider.h"
@@ -286,7 +287,8 @@ QWidget* AttachmentDetailScreen::_buildPage(int index) {
     return page;
   }
   if (const std::optional<QString> path = eventAttachmentImagePath(attachment)) {
-    layout->addWidget(new DetailPictureView(buildMediaRequest(*path, _token), page), 1);
+    layout->addWidget(new DetailPictureView(outside_address::attachment.read(*path, _token), page),
+                      1);
   } else {
     layout->addStretch(1);
   }
@@ -306,7 +308,8 @@ QWidget* AttachmentDetailScreen::_unsupportedView(int index) {
       whiteMediaLabel(QStringLiteral("Přehrávání videa není na tomto zařízení podporováno")));
   if (attachment.sUrlThumbnail && !attachment.sUrlThumbnail->isEmpty()) {
     auto* thumbnail = new NetworkImageView(view);
-    const MediaRequest request = buildMediaRequest(*attachment.sUrlThumbnail, _token);
+    const MediaRequest request =
+        outside_address::attachment.read(*attachment.sUrlThumbnail, _token);
     thumbnail->setSource(request.url, request.headers);
     thumbnail->setFixedHeight(200);
     layout->addWidget(thumbnail);
@@ -366,7 +369,7 @@ void AttachmentDetailScreen::_showMediaState(int index) {
 void AttachmentDetailScreen::_prepare(int index) {
   if (_players.contains(index)) return;
   const EventAttachment& attachment = _attachments.at(index);
-  const MediaRequest request = buildMediaRequest(attachment.sUrlFull, _token);
+  const MediaRequest request = outside_address::attachment.read(attachment.sUrlFull, _token);
   AttachmentMediaPlayer* player =
       _services.createPlayer ? _services.createPlayer(attachment, request, this)
                              : createStreamingMediaPlayer(request, !attachment.isVideo(), this);
@@ -405,7 +408,7 @@ QCoro::Task<void> AttachmentDetailScreen::openOutside(int index, QPointer<QPushB
   QPointer<AttachmentDetailScreen> self(this);
   if (index < 0 || index >= count() || _openingOutside.contains(index)) co_return;
   const EventAttachment attachment = _attachments.at(index);
-  const MediaRequest request = buildMediaRequest(attachment.sUrlFull, _token);
+  const MediaRequest request = outside_address::attachment.read(attachment.sUrlFull, _token);
   // Only a file of the server in use is fetched: a path that leads elsewhere is not followed.
   if (request.url.isEmpty() || !isSameOrigin(request.url, QUrl(ApiConfig::currentBaseUrl()))) {
     showSnackBar(this, tr2("Video se nepodařilo otevřít", "Could not open the video"),

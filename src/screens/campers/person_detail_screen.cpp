@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/router.h"
@@ -113,7 +114,7 @@ QWidget* fullScreenCamperPhoto(const QString& path, const QString& name,
   header->addWidget(title, 1);
   layout->addLayout(header);
   auto* image = new CamperPhotoView(page);
-  const MediaRequest request = buildMediaRequest(path, token);
+  const MediaRequest request = outside_address::camperPhoto.read(path, token);
   image->setSource(request.url, request.headers);
   layout->addWidget(image, 1);
   return page;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/chat_provider.h"
@@ -361,7 +362,7 @@ bool ChatConversationScreen::eventFilter(QObject* watched, QEvent* event) {
 ChatAttachmentViewerScreen::ChatAttachmentViewerScreen(QString imageUrl,
                                                        std::optional<QString> token,
                                                        QWidget* parent)
-    : FullScreenImagePage(mediaRequestForUrl(QUrl(imageUrl), token), parent),
+    : FullScreenImagePage(outside_address::chatViewerPicture.read(imageUrl, token), parent),
       _imageUrl(std::move(imageUrl)) {
   setObjectName(QStringLiteral("ChatAttachmentViewerScreen"));
 }

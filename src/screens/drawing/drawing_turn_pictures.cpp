@@ -1,6 +1,7 @@
 #include "screens/drawing/drawing_turn_pictures.h"
 
 #include "config/api_config.h"
+#include "config/outside_address.h"
 
 namespace drawing_turn_pictures_detail {
 
@@ -93,5 +94,5 @@ QString _absoluteImageUrl(const QString& address) {
 }
 
 MediaRequest drawingPictureRequest(const QString& address, const std::optional<QString>& token) {
-  return mediaRequestForUrl(QUrl(address), token);
+  return outside_address::drawingPicture.read(address, token);
 }

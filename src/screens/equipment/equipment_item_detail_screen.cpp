@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
@@ -668,7 +669,7 @@ QCoro::Task<void> EquipmentItemDetailScreen::_openDocument(EquipmentAttachment a
   naming.fallbackName =
       attachment.sAttachmentName.value_or(_fileNameFromPath(QUrl(attachment.sUrlFull).path()));
   naming.extensions = {QStringLiteral("pdf")};
-  const MediaRequest request = buildMediaRequest(attachment.sUrlFull, _token);
+  const MediaRequest request = outside_address::attachment.read(attachment.sUrlFull, _token);
   std::optional<QString> failure;
   // Where the document waits when it arrived but nothing here opens it.
   std::optional<QString> unopened;

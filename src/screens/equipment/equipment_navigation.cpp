@@ -1,6 +1,7 @@
 #include "screens/equipment/equipment_navigation.h"
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "navigation/app_navigator.h"
 #include "navigation/page_result.h"
 #include "registry/app_provider_registry.h"
@@ -34,7 +35,7 @@ void pushEquipmentBarcodeSearch(QWidget* from, const QString& code) {
 void pushEquipmentPhoto(QWidget* from, const QString& path, const std::optional<QString>& token) {
   AppNavigator* navigator = equipmentNavigatorOf(from);
   if (!navigator) return;
-  auto* viewer = new FullScreenImagePage(buildMediaRequest(path, token));
+  auto* viewer = new FullScreenImagePage(outside_address::equipmentPhoto.read(path, token));
   viewer->setObjectName(QStringLiteral("EquipmentPhotoViewer"));
   navigator->push(viewer);
 }

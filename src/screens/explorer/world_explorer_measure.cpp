@@ -139,7 +139,7 @@ void WorldExplorerScreen::addLiveElevationPanel() {
 }
 
 void WorldExplorerScreen::endMapTools() {
-  ++_searchRun;
+  _searches.supersedeAll();
   // What is on the wire ends with the page.
   _elevation.reset();
 }
@@ -255,7 +255,7 @@ QCoro::Task<void> WorldExplorerScreen::fetchMeasurementElevation(QList<geo::LatL
 void WorldExplorerScreen::toggleSearch() {
   _searchOpen = !_searchOpen;
   if (!_searchOpen) {
-    ++_searchRun;
+    _searches.supersedeAll();
     _searchOverlay->clearText();
     _searchResults = {};
     _searching = false;
@@ -265,11 +265,11 @@ void WorldExplorerScreen::toggleSearch() {
 }
 
 void WorldExplorerScreen::onSearchChanged(const QString& text) {
-  const quint64 run = ++_searchRun;
+  const LatestRequest::Ticket ticket = _searches.start();
   const QString query = text.trimmed();
   if (query.size() >= kMinSearchChars) {
     _searching = true;
-    spawn(searchAfterRest(run, query), QStringLiteral("WorldExplorerScreen.search"),
+    spawn(searchAfterRest(ticket, query), QStringLiteral("WorldExplorerScreen.search"),
           ErrorKind::caught);
   } else {
     _searchResults = {};
@@ -278,14 +278,22 @@ void WorldExplorerScreen::onSearchChanged(const QString& text) {
   refreshMapTools();
 }
 
-QCoro::Task<void> WorldExplorerScreen::searchAfterRest(quint64 run, QString query) {
+QCoro::Task<void> WorldExplorerScreen::searchAfterRest(LatestRequest::Ticket ticket,
+                                                       QString query) {
   QPointer<WorldExplorerScreen> self(this);
   co_await _wait(kSearchRest);
-  if (!self || run != _searchRun) co_return;
-  co_await runSearch(query);
+  if (!self || !_searches.isLatest(ticket)) co_return;
+  co_await runSearch(ticket, query);
 }
 
-QCoro::Task<void> WorldExplorerScreen::runSearch(QString query) {
+QCoro::Task<void> WorldExplorerScreen::searchPlaces(QString query) {
+  const LatestRequest::Ticket ticket = _searches.start();
+  _searching = true;
+  refreshMapTools();
+  co_await runSearch(ticket, query);
+}
+
+QCoro::Task<void> WorldExplorerScreen::runSearch(LatestRequest::Ticket ticket, QString query) {
   QPointer<WorldExplorerScreen> self(this);
   const std::optional<GeoPoint> at = _explorer ? _explorer->currentPosition() : std::nullopt;
   const geo::LatLng centre = at ? geo::LatLng{at->lat, at->lng} : _map->camera().center;
@@ -297,12 +305,15 @@ QCoro::Task<void> WorldExplorerScreen::runSearch(QString query) {
     if (!self) co_return;
     results = place_search::resultsByDistance(response.data, centre);
   } catch (const std::exception&) {
-    // A failed search only stops the circle; the earlier hits stay.
-    if (!self || !_elevation) co_return;
+    // A failed search only stops the circle; the earlier hits stay. An older search's failure
+    // leaves the newer one's circle turning.
+    if (!self || !_elevation || !_searches.isLatest(ticket)) co_return;
     _searching = false;
     refreshMapTools();
     co_return;
   }
+  // Typed on, or closed, while this search was on its way: its hits are no one's any more.
+  if (!_searches.isLatest(ticket)) co_return;
   _searchResults = results;
   _searching = false;
   refreshMapTools();
@@ -313,7 +324,7 @@ void WorldExplorerScreen::selectSearchResult(const place_search::GeoResult& resu
   if (QWidget* focused = focusWidget()) focused->clearFocus();
   _searchMarker = result.point();
   _searchOpen = false;
-  ++_searchRun;
+  _searches.supersedeAll();
   _searchResults = {};
   _searching = false;
   _followPosition = false;

@@ -389,10 +389,11 @@ WorldExplorerScreen::WorldExplorerScreen(WorldExplorerProvider* explorer, Servic
 WorldExplorerScreen::~WorldExplorerScreen() {
   // Every timer of the page ends with it (the runs' generations move on, the event loop's waits
   // go with their owner); tracking goes on in the holder.
-  ++_labelRun;
+  _labels.supersedeAll();
   ++_poiRun;
   ++_radarPlayRun;
   ++_radarRefreshRun;
+  _radarLoads.supersedeAll();
   endMapTools();
   _geocoder->abortAll();
   if (WorldExplorerProvider* explorer = _explorer) {
@@ -434,14 +435,14 @@ QCoro::Task<void> WorldExplorerScreen::startTrackingAndCheck() {
   // Without a position source there is nothing to track in the background either.
   if (explorer->trackingError()) {
     const geo::LatLng labelAt{kDefaultLat, kDefaultLng};
-    spawn(updateLocationLabel(labelAt, kStartZoom), QStringLiteral("WorldExplorerScreen.label"),
+    spawn(showPlaceAt(labelAt, kStartZoom), QStringLiteral("WorldExplorerScreen.label"),
           ErrorKind::caught);
     co_return;
   }
   const std::optional<GeoPoint> at = explorer->currentPosition();
   if (at && _followPosition) _map->moveTo(latLng(*at), kStartZoom);
   const geo::LatLng labelAt = at ? latLng(*at) : geo::LatLng{kDefaultLat, kDefaultLng};
-  spawn(updateLocationLabel(labelAt, kStartZoom), QStringLiteral("WorldExplorerScreen.label"),
+  spawn(showPlaceAt(labelAt, kStartZoom), QStringLiteral("WorldExplorerScreen.label"),
         ErrorKind::caught);
   const bool granted = co_await explorer->checkBackgroundGpsGranted();
   if (!self) co_return;
@@ -463,7 +464,7 @@ QCoro::Task<void> WorldExplorerScreen::showLastKnownPosition() {
   }
   if (!self || !at) co_return;
   if (_followPosition) _map->moveTo(latLng(*at), kStartZoom);
-  co_await updateLocationLabel(latLng(*at), kStartZoom);
+  co_await showPlaceAt(latLng(*at), kStartZoom);
 }
 
 void WorldExplorerScreen::onLifecycleChanged(Qt::ApplicationState state) {
@@ -512,7 +513,13 @@ void WorldExplorerScreen::showSnack(const QString& text, int ms) {
 
 // --- the place label ---
 
-QCoro::Task<void> WorldExplorerScreen::updateLocationLabel(geo::LatLng point, double zoom) {
+QCoro::Task<void> WorldExplorerScreen::showPlaceAt(geo::LatLng point, double zoom) {
+  const LatestRequest::Ticket ticket = _labels.start();
+  co_await updateLocationLabel(ticket, point, zoom);
+}
+
+QCoro::Task<void> WorldExplorerScreen::updateLocationLabel(LatestRequest::Ticket ticket,
+                                                           geo::LatLng point, double zoom) {
   QPointer<WorldExplorerScreen> self(this);
   _geocoder->setBaseUrl(map_tile_config::baseFor(map_tile_config::OutsideService::geocoder));
   const QString path = QStringLiteral("/reverse");
@@ -529,7 +536,8 @@ QCoro::Task<void> WorldExplorerScreen::updateLocationLabel(geo::LatLng point, do
     // The label stays as it was; a place name is not worth an error.
     co_return;
   }
-  if (!self) co_return;
+  // The camera moved on while this place was asked for: the newer camera's answer names it.
+  if (!self || !_labels.isLatest(ticket)) co_return;
   if (!response.data.is_object()) co_return;
   const auto address = response.data.find("address");
   if (address == response.data.end() || !address->is_object()) co_return;
@@ -557,11 +565,12 @@ std::optional<QString> WorldExplorerScreen::locationLabel() const {
   return label;
 }
 
-QCoro::Task<void> WorldExplorerScreen::labelAfterRest(quint64 run, geo::LatLng point, double zoom) {
+QCoro::Task<void> WorldExplorerScreen::labelAfterRest(LatestRequest::Ticket ticket,
+                                                      geo::LatLng point, double zoom) {
   QPointer<WorldExplorerScreen> self(this);
   co_await _wait(kLabelRest);
-  if (!self || run != _labelRun) co_return;
-  co_await updateLocationLabel(point, zoom);
+  if (!self || !_labels.isLatest(ticket)) co_return;
+  co_await updateLocationLabel(ticket, point, zoom);
 }
 
 // --- the camera ---
@@ -576,8 +585,8 @@ void WorldExplorerScreen::onCameraChanged(const geo::Camera& camera, CameraChang
     refreshButtons();
     refreshMarkers();
   }
-  const quint64 run = ++_labelRun;
-  spawn(labelAfterRest(run, camera.center, camera.zoom),
+  const LatestRequest::Ticket ticket = _labels.start();
+  spawn(labelAfterRest(ticket, camera.center, camera.zoom),
         QStringLiteral("WorldExplorerScreen.label"), ErrorKind::caught);
   poiCameraMoved();
 }
@@ -809,6 +818,7 @@ void WorldExplorerScreen::onRadarToggled(bool enabled) {
 void WorldExplorerScreen::disableRadar() {
   ++_radarPlayRun;
   ++_radarRefreshRun;
+  _radarLoads.supersedeAll();
   _radarFrames.clear();
   _radarImages.clear();
   _radarIndex = 0;
@@ -829,6 +839,7 @@ QCoro::Task<void> WorldExplorerScreen::radarRefreshLoop(quint64 run) {
 
 QCoro::Task<void> WorldExplorerScreen::loadRadarFrames(bool silent) {
   QPointer<WorldExplorerScreen> self(this);
+  const LatestRequest::Ticket ticket = _radarLoads.start();
   if (!silent) {
     _radarLoading = true;
     refreshRadarControl();
@@ -837,13 +848,17 @@ QCoro::Task<void> WorldExplorerScreen::loadRadarFrames(bool silent) {
   try {
     frames = co_await _radarService->fetchRecentFrames();
   } catch (const std::exception&) {
-    if (self) {
+    // An older listing's failure says nothing of the newer one's.
+    if (self && _radarLoads.isLatest(ticket)) {
       _radarLoading = false;
       refreshRadarControl();
     }
     co_return;
   }
-  if (!self || !_overlays.contains(ExplorerOverlay::chmiRadar)) co_return;
+  // A listing asked before a newer one (the refresh and a turning on) would bring back frames
+  // the newer one dropped.
+  if (!self || !_radarLoads.isLatest(ticket) || !_overlays.contains(ExplorerOverlay::chmiRadar))
+    co_return;
   const bool atNewest = _radarFrames.isEmpty() || _radarIndex >= _radarFrames.size() - 1;
   _radarFrames = frames;
   // A frame the listing no longer names is never shown again: its decoded image goes.

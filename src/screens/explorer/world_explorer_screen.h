@@ -34,6 +34,7 @@
 #include "services/explorer/chmi_radar_service.h"
 #include "services/explorer/explorer_map_layers.h"
 #include "services/explorer/place_search.h"
+#include "utils/latest_request.h"
 #include "utils/timed_wait.h"
 #include "widgets/map/map_view.h"
 
@@ -73,6 +74,10 @@ std::optional<QString> explorerPlaceName(const QHash<QString, QString>& address,
 // The radar time control's text of a frame: its local time "HH:mm" when it is from `now`'s local
 // day, else "d.M. HH:mm".
 QString explorerRadarTimeLabel(const QDateTime& frameUtc, const QDateTime& now);
+
+ORVIK_LATEST_REQUEST_WINS(kExplorerPlaceSearch, "WorldExplorerScreen::searchPlaces");
+ORVIK_LATEST_REQUEST_WINS(kExplorerPlaceLabel, "WorldExplorerScreen::showPlaceAt");
+ORVIK_LATEST_REQUEST_WINS(kExplorerRadarFrames, "WorldExplorerScreen::loadRadarFrames");
 
 class WorldExplorerScreen : public QWidget {
   Q_OBJECT
@@ -163,6 +168,11 @@ class WorldExplorerScreen : public QWidget {
   // The time control's index action.
   void chooseRadarFrame(int index);
   void toggleRadarPlay();
+  // The radar's listing load (quiet: the refresh, which keeps a chosen frame), ending when its
+  // frames are shown or a newer load, or the radar turned off, took over.
+  QCoro::Task<void> loadRadarFrames(bool silent);
+  // The place label's load for a point, ending when its name is shown or a newer one took over.
+  QCoro::Task<void> showPlaceAt(geo::LatLng point, double zoom);
   // The application's lifecycle: a resume rechecks background location.
   void onLifecycleChanged(Qt::ApplicationState state);
 
@@ -176,8 +186,9 @@ class WorldExplorerScreen : public QWidget {
   QCoro::Task<void> startTrackingAndCheck();
   QCoro::Task<void> showLastKnownPosition();
   QCoro::Task<void> runSync(bool report);
-  QCoro::Task<void> updateLocationLabel(geo::LatLng point, double zoom);
-  QCoro::Task<void> labelAfterRest(quint64 run, geo::LatLng point, double zoom);
+  QCoro::Task<void> updateLocationLabel(LatestRequest::Ticket ticket, geo::LatLng point,
+                                        double zoom);
+  QCoro::Task<void> labelAfterRest(LatestRequest::Ticket ticket, geo::LatLng point, double zoom);
   QCoro::Task<void> checkGrantedOnResume();
   void refresh();
   void retranslate();
@@ -202,7 +213,6 @@ class WorldExplorerScreen : public QWidget {
   // Radar.
   void onRadarToggled(bool enabled);
   void disableRadar();
-  QCoro::Task<void> loadRadarFrames(bool silent);
   QCoro::Task<void> radarRefreshLoop(quint64 run);
   QCoro::Task<void> radarPlayLoop(quint64 run);
   QCoro::Task<void> fetchRadarImage(QString url);
@@ -250,7 +260,8 @@ class WorldExplorerScreen : public QWidget {
   // The place the map's middle lies in, as the reverse lookup named it.
   std::optional<QString> _placeName;
   std::unique_ptr<http::HttpClient> _geocoder;
-  quint64 _labelRun = 0;
+  // A camera that moved on while its place was asked for: the newer camera names the place.
+  LatestRequest _labels{kExplorerPlaceLabel};
 
   std::unique_ptr<ChmiRadarService> _radarService;
   QList<ChmiRadarFrame> _radarFrames;
@@ -259,6 +270,7 @@ class WorldExplorerScreen : public QWidget {
   bool _radarLoading = false;
   quint64 _radarPlayRun = 0;
   quint64 _radarRefreshRun = 0;
+  LatestRequest _radarLoads{kExplorerRadarFrames};
   QHash<QString, QImage> _radarImages;
 
   QList<MapTileLayer> _shownTiles;
@@ -363,6 +375,9 @@ class WorldExplorerScreen : public QWidget {
   void toggleMeasuring();
   void toggleSearch();
   void selectSearchResult(const place_search::GeoResult& result);
+  // The search for `query` at once, ending when its hits are shown or a newer search, or the
+  // closing of the search, took over.
+  QCoro::Task<void> searchPlaces(QString query);
 
  private:
   bool takeMeasureTap(geo::LatLng point);
@@ -377,8 +392,8 @@ class WorldExplorerScreen : public QWidget {
   QString mapToolMarkerSignature() const;
   void setMeasurePoints(QList<geo::LatLng> points);
   void onSearchChanged(const QString& text);
-  QCoro::Task<void> searchAfterRest(quint64 run, QString query);
-  QCoro::Task<void> runSearch(QString query);
+  QCoro::Task<void> searchAfterRest(LatestRequest::Ticket ticket, QString query);
+  QCoro::Task<void> runSearch(LatestRequest::Ticket ticket, QString query);
   QCoro::Task<void> fetchMeasurementElevation(QList<geo::LatLng> points);
 
   MapRoundButton* _measureButton = nullptr;
@@ -393,7 +408,7 @@ class WorldExplorerScreen : public QWidget {
   bool _elevationPanelExpanded = false;
   bool _searchOpen = false;
   bool _searching = false;
-  quint64 _searchRun = 0;
+  LatestRequest _searches{kExplorerPlaceSearch};
   QList<place_search::GeoResult> _searchResults;
   std::optional<geo::LatLng> _searchMarker;
 };

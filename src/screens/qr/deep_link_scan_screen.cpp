@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "navigation/app_navigator.h"
 #include "providers/qr_games_provider.h"
@@ -183,16 +184,21 @@ void DeepLinkScanScreen::_rebuild() {
                   if (s == NetworkImageView::State::Failed) picture->hide();
                 });
         _column->addWidget(picture);
-        const QUrl url(*answer.sImageUrl);
+        const QString url = *answer.sImageUrl;
         QPointer<NetworkImageView> target(picture);
         auto token = _services.accessToken;
         spawn(
-            [](QPointer<NetworkImageView> view, QUrl source,
+            [](QPointer<NetworkImageView> view, QString source,
                std::function<QCoro::Task<std::optional<QString>>()> tokenOf) -> QCoro::Task<void> {
               std::optional<QString> bearer;
               if (tokenOf) bearer = co_await tokenOf();
               if (!view) co_return;
-              const MediaRequest request = mediaRequestForUrl(source, bearer);
+              const MediaRequest request = outside_address::qrPicture.read(source, bearer);
+              // A refused address shows no picture, as one that fails to load.
+              if (request.url.isEmpty()) {
+                view->hide();
+                co_return;
+              }
               view->setSource(request.url, request.headers);
             }(target, url, token),
             QStringLiteral("DeepLinkScanScreen.picture"), ErrorKind::caught);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
@@ -106,7 +107,7 @@ QrCheckpointViewer::QrCheckpointViewer(QStringList urls, int start, std::optiona
   _pager = new QStackedWidget;
   _pager->setObjectName(QStringLiteral("qrViewerPager"));
   for (const QString& url : urls) {
-    const MediaRequest request = mediaRequestForUrl(QUrl(url), token);
+    const MediaRequest request = outside_address::qrPicture.read(url, token);
     auto* page = new QrZoomablePage(request);
     page->setAccessibleName(tr2("Obrázek stanoviště", "Checkpoint picture"));
     _pager->addWidget(page);

@@ -13,6 +13,7 @@
 
 #include "config/api_config.h"
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
 #include "utils/number_formatter.h"
@@ -87,7 +88,7 @@ bool AttachmentsFilterProxy::filterAcceptsRow(int row, const QModelIndex&) const
 // ---- Pictures ----
 
 std::optional<QPixmap> AttachmentPreviewImages::picture(const QString& path) {
-  const MediaRequest request = buildMediaRequest(path, _token);
+  const MediaRequest request = outside_address::attachment.read(path, _token);
   if (request.url.isEmpty()) return std::nullopt;
   const QString url = request.url.toString(QUrl::FullyEncoded);
   if (const auto it = _pictures.constFind(url); it != _pictures.constEnd()) return *it;

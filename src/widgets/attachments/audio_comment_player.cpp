@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "platform/audio/audio_player.h"
 #include "services/attachments/range_media_device.h"
@@ -122,7 +123,7 @@ void AudioCommentPlayer::toggle() {
 QCoro::Task<void> AudioCommentPlayer::start() {
   QPointer<AudioCommentPlayer> self(this);
   const std::shared_ptr<bool> alive = _alive;
-  const MediaRequest request = buildMediaRequest(_args.url, _args.token);
+  const MediaRequest request = outside_address::voiceComment.read(_args.url, _args.token);
   const std::optional<QString> mimeType = _args.mimeType;
   _isLoading = true;
   _position = 0;

@@ -133,7 +133,7 @@ void SoundLibrarySheet::load(bool force) {
 
 QCoro::Task<void> SoundLibrarySheet::runLoad(bool force) {
   QPointer<SoundLibrarySheet> self(this);
-  const int generation = ++_loadGeneration;
+  const LatestRequest::Ticket mine = _loads.start();
   _loadFailed = false;
   _sounds.reset();
   refresh();
@@ -144,7 +144,7 @@ QCoro::Task<void> SoundLibrarySheet::runLoad(bool force) {
     qInfo().noquote() << "[SoundLibrary] picker load failed:" << e.what();
   }
   // A later load, or a closed sheet, has the last word.
-  if (!self || generation != _loadGeneration) co_return;
+  if (!self || !_loads.isLatest(mine)) co_return;
   _loadFailed = !loaded;
   _sounds = loaded;
   refresh();

@@ -19,11 +19,14 @@
 #include "models/sound_entry.h"
 
 #include "platform/audio/audio_player.h"
+#include "utils/latest_request.h"
 class QLabel;
 class QStackedWidget;
 class SoundGridModel;
 class SoundGridView;
 class SoundLibraryService;
+
+ORVIK_LATEST_REQUEST_WINS(kSoundLibrarySheetLoad, "SoundLibrarySheet::runLoad");
 
 // The picker's content; public for tests.
 class SoundLibrarySheet : public QWidget {
@@ -35,6 +38,8 @@ class SoundLibrarySheet : public QWidget {
   ~SoundLibrarySheet() override;
 
   void load(bool force);
+  // The same load, ending when the grid shows its answer or a newer load took over.
+  QCoro::Task<void> runLoad(bool force);
   // A tap on the sound at `row` of the grid.
   void tapSound(int row);
 
@@ -49,7 +54,6 @@ class SoundLibrarySheet : public QWidget {
   void picked(const QString& id);
 
  private:
-  QCoro::Task<void> runLoad(bool force);
   QCoro::Task<void> preview(SoundEntry sound);
   void refresh();
 
@@ -60,7 +64,7 @@ class SoundLibrarySheet : public QWidget {
   std::optional<QString> _previewId;
   bool _sending = false;
   bool _toldUnavailable = false;  // that no sound can play on this machine
-  int _loadGeneration = 0;
+  LatestRequest _loads{kSoundLibrarySheetLoad};
   QStackedWidget* _body = nullptr;
   QLabel* _emptyText = nullptr;
   SoundGridModel* _model = nullptr;

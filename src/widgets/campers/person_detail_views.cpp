@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "utils/number_formatter.h"
 #include "widgets/common/button_kind.h"
@@ -107,7 +108,7 @@ PersonProfileCard::PersonProfileCard(const Camper& camper, std::optional<QString
   photoBox->setFixedSize(100, 100);
   // A path the server should not have sent (one naming another host) shows the placeholder.
   const MediaRequest photoRequest =
-      buildMediaRequest(camper.sProfileImage.value_or(QString()), token);
+      outside_address::camperPhoto.read(camper.sProfileImage.value_or(QString()), token);
   if (!photoRequest.url.isEmpty()) {
     auto* photo = new PersonPhoto(callbacks.onPhotoTap, photoBox);
     photo->setFixedSize(100, 100);

@@ -7,6 +7,7 @@
 
 #include "config/api_config.h"
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "platform/image_cache/image_cache.h"
 #include "utils/error_kind.h"
 #include "utils/spawn.h"
@@ -44,7 +45,8 @@ ChatBubbleDelegate::ChatBubbleDelegate(QAbstractItemView* view)
 
 MediaRequest ChatBubbleDelegate::thumbnailRequest(const QString& file,
                                                   const std::optional<QString>& token) {
-  return buildMediaRequest(QStringLiteral("/media/small/") + file + QStringLiteral("=#"), token);
+  return outside_address::chatPicture.read(
+      QStringLiteral("/media/small/") + file + QStringLiteral("=#"), token);
 }
 
 QString ChatBubbleDelegate::thumbnailUrl(const QString& file) {

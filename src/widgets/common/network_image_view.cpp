@@ -12,34 +12,20 @@ NetworkImageView::NetworkImageView(QWidget* parent) : QWidget(parent) {
 }
 
 void NetworkImageView::setSource(const QUrl& url, HttpHeaders headers) {
+  spawn(load(url, std::move(headers)), QStringLiteral("NetworkImageView"), ErrorKind::caught);
+}
+
+QCoro::Task<void> NetworkImageView::load(QUrl url, HttpHeaders headers) {
+  QPointer<NetworkImageView> self(this);
   _url = url;
   _image = QImage();
   _error.clear();
-  const quint64 generation = ++_generation;
+  const LatestRequest::Ticket mine = _loads.start();
   if (url.isEmpty()) {
     setState(State::Empty);
-    return;
+    co_return;
   }
   setState(State::Loading);
-  spawn(load(url, std::move(headers), generation), QStringLiteral("NetworkImageView"),
-        ErrorKind::caught);
-}
-
-void NetworkImageView::setPickedFile(const QString& path) {
-  _url = path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
-  _image = QImage();
-  _error.clear();
-  const quint64 generation = ++_generation;
-  if (path.isEmpty()) {
-    setState(State::Empty);
-    return;
-  }
-  setState(State::Loading);
-  spawn(loadPicked(path, generation), QStringLiteral("NetworkImageView.picked"), ErrorKind::caught);
-}
-
-QCoro::Task<void> NetworkImageView::load(QUrl url, HttpHeaders headers, quint64 generation) {
-  QPointer<NetworkImageView> self(this);
   ImageCache* cache = _cache ? _cache.data() : &ImageCache::shared();
   QByteArray bytes;
   QString error;
@@ -48,11 +34,24 @@ QCoro::Task<void> NetworkImageView::load(QUrl url, HttpHeaders headers, quint64 
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
   }
-  if (!self || self->_generation != generation) co_return;
+  if (!self || !_loads.isLatest(mine)) co_return;
   showBytes(std::move(bytes), std::move(error));
 }
 
-QCoro::Task<void> NetworkImageView::loadPicked(QString path, quint64 generation) {
+void NetworkImageView::setPickedFile(const QString& path) {
+  _url = path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+  _image = QImage();
+  _error.clear();
+  const LatestRequest::Ticket mine = _loads.start();
+  if (path.isEmpty()) {
+    setState(State::Empty);
+    return;
+  }
+  setState(State::Loading);
+  spawn(loadPicked(path, mine), QStringLiteral("NetworkImageView.picked"), ErrorKind::caught);
+}
+
+QCoro::Task<void> NetworkImageView::loadPicked(QString path, LatestRequest::Ticket ticket) {
   QPointer<NetworkImageView> self(this);
   QByteArray bytes;
   QString error;
@@ -61,7 +60,7 @@ QCoro::Task<void> NetworkImageView::loadPicked(QString path, quint64 generation)
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
   }
-  if (!self || self->_generation != generation) co_return;
+  if (!self || !_loads.isLatest(ticket)) co_return;
   showBytes(std::move(bytes), std::move(error));
 }
 

@@ -13,6 +13,9 @@
 #include <QWidget>
 
 #include "platform/image_cache/image_cache.h"
+#include "utils/latest_request.h"
+
+ORVIK_LATEST_REQUEST_WINS(kNetworkImageViewLoad, "NetworkImageView::load");
 
 class NetworkImageView : public QWidget {
   Q_OBJECT
@@ -26,6 +29,8 @@ class NetworkImageView : public QWidget {
   // Starts loading `url` (an empty URL shows the placeholder and loads nothing); only http and
   // https addresses load (ImageCache::fetch).
   void setSource(const QUrl& url, HttpHeaders headers = {});
+  // The same load, ending when its picture (or its failure) is shown or a newer source took over.
+  QCoro::Task<void> load(QUrl url, HttpHeaders headers = {});
   // Shows a picture file the user picked himself (ImageCache::readPickedFile), never an address
   // from an answer.
   void setPickedFile(const QString& path);
@@ -50,14 +55,14 @@ class NetworkImageView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QCoro::Task<void> load(QUrl url, HttpHeaders headers, quint64 generation);
-  QCoro::Task<void> loadPicked(QString path, quint64 generation);
+  QCoro::Task<void> loadPicked(QString path, LatestRequest::Ticket ticket);
   void showBytes(QByteArray bytes, QString error);
   void setState(State state);
 
   QUrl _url;
   QPointer<ImageCache> _cache;
-  quint64 _generation = 0;
+  // A picture file and an address share it: the last source set is the one shown.
+  LatestRequest _loads{kNetworkImageViewLoad};
   State _state = State::Empty;
   QString _error;
   QImage _image;

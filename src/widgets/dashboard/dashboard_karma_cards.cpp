@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth/auth_provider.h"
 #include "providers/diary/data_provider.h"
@@ -301,7 +302,8 @@ DashboardPersonalStatsCard::DashboardPersonalStatsCard(
 
   auto* top = new QHBoxLayout;
   // A path naming another host is refused and shows the placeholder, like no photo at all.
-  const MediaRequest photo = buildMediaRequest(camper.sProfileImage.value_or(QString()), token);
+  const MediaRequest photo =
+      outside_address::camperPhoto.read(camper.sProfileImage.value_or(QString()), token);
   if (!photo.url.isEmpty()) {
     auto* image = new NetworkImageView(frame);
     image->setPreferredSize(QSize(80, 80));

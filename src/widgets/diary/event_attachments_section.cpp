@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "services/diary/event_attachments.h"
 #include "widgets/common/bottom_sheet.h"
@@ -78,7 +79,7 @@ EventAttachmentTile::EventAttachmentTile(EventAttachment attachment, std::option
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   if (const std::optional<QString> path = eventAttachmentImagePath(_attachment)) {
-    const MediaRequest request = buildMediaRequest(*path, token);
+    const MediaRequest request = outside_address::attachment.read(*path, token);
     _image = new NetworkImageView(this);
     _image->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (cache) _image->setCache(cache);
@@ -393,7 +394,7 @@ void EventLinkAttachmentSheet::_rebuild() {
       if (_cache) mini->setCache(_cache);
       mini->setFixedSize(48, 48);
       mini->setFit(NetworkImageView::Fit::Cover);
-      const MediaRequest request = buildMediaRequest(*attachment.sUrlMini, _token);
+      const MediaRequest request = outside_address::attachment.read(*attachment.sUrlMini, _token);
       mini->setSource(request.url, request.headers);
       h->addWidget(mini);
     }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "platform/image_cache/image_cache.h"
 #include "utils/initials.h"
 #include "utils/spawn.h"
@@ -33,7 +34,7 @@ AvatarImages::State AvatarImages::state(const QString& path) {
 
 QCoro::Task<void> AvatarImages::_load(QString path) {
   QPointer<AvatarImages> self(this);
-  const MediaRequest request = buildMediaRequest(path, _token);
+  const MediaRequest request = outside_address::diaryAvatar.read(path, _token);
   ImageCache* cache = _cache ? _cache.data() : &ImageCache::shared();
   QImage image;
   try {

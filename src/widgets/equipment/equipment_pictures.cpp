@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
 #include "utils/spawn.h"
@@ -37,12 +38,6 @@ QCoro::Task<void> loadEquipmentThumbnail(QPointer<EquipmentThumbnails> self, QSt
   if (self) self->deliver(key, std::move(image));
 }
 
-QCoro::Task<void> loadEquipmentMainPhoto(QPointer<EquipmentMainPhoto> self, quint64 generation,
-                                         MediaRequest request) {
-  std::optional<QImage> image = co_await fetchEquipmentPicture(std::move(request));
-  if (self) self->deliver(generation, std::move(image));
-}
-
 }  // namespace
 
 // ---- The lists' thumbnails ----
@@ -64,7 +59,7 @@ void EquipmentThumbnails::setToken(std::optional<QString> token) {
 }
 
 MediaRequest EquipmentThumbnails::requestFor(const QString& path) const {
-  return buildMediaRequest(path, _token);
+  return outside_address::equipmentPhoto.read(path, _token);
 }
 
 EquipmentThumbnails::State EquipmentThumbnails::state(const QString& path) const {
@@ -145,20 +140,24 @@ EquipmentMainPhoto::EquipmentMainPhoto(QString path, QWidget* parent)
 }
 
 void EquipmentMainPhoto::setToken(std::optional<QString> token) {
-  _request = buildMediaRequest(_path, token);
-  const quint64 generation = ++_generation;
-  _image = QImage();
-  if (_request.url.isEmpty()) {
-    _setState(3);  // a path naming another host is never requested
-    return;
-  }
-  _setState(1);
-  spawn(loadEquipmentMainPhoto(QPointer<EquipmentMainPhoto>(this), generation, _request),
+  spawn(load(outside_address::equipmentPhoto.read(_path, token)),
         QStringLiteral("EquipmentMainPhoto.load"), ErrorKind::caught);
 }
 
-void EquipmentMainPhoto::deliver(quint64 generation, std::optional<QImage> image) {
-  if (generation != _generation) return;
+QCoro::Task<void> EquipmentMainPhoto::load(MediaRequest request) {
+  QPointer<EquipmentMainPhoto> self(this);
+  _request = std::move(request);
+  const LatestRequest::Ticket ticket = _loads.start();
+  _image = QImage();
+  if (_request.url.isEmpty()) {
+    _setState(3);  // a path naming another host is never requested
+    co_return;
+  }
+  _setState(1);
+  const MediaRequest asked = _request;
+  std::optional<QImage> image = co_await fetchEquipmentPicture(asked);
+  // The picture asked for an earlier token: the newer request's answer is the one shown.
+  if (!self || !_loads.isLatest(ticket)) co_return;
   if (image) _image = std::move(*image);
   _setState(image ? 2 : 3);
 }

@@ -13,7 +13,10 @@
 #include <QWidget>
 #include <optional>
 
+#include <QCoro/QCoroTask>
+
 #include "config/media_request.h"
+#include "utils/latest_request.h"
 
 class QAbstractItemView;
 class QPainter;
@@ -74,6 +77,8 @@ void paintEquipmentThumbnail(QPainter& painter, const QRectF& box, const QImage&
 // A small turning arc in the middle of `box`, in `color`, at `phase` (turns of the spinner).
 void paintEquipmentSpinner(QPainter& painter, const QRectF& box, const QColor& color, int phase);
 
+ORVIK_LATEST_REQUEST_WINS(kEquipmentMainPhotoLoad, "EquipmentMainPhoto::load");
+
 // The item card's main photo: as wide as the card and at most 300 high, the picture fitted inside.
 // Before the token is known and while the picture loads, an area 120 high with a progress ring;
 // when it fails, an area 80 high with a grey broken-image icon. Once the token is known it can be
@@ -93,8 +98,9 @@ class EquipmentMainPhoto : public QWidget {
   // "waiting", "loading", "loaded" or "failed".
   QString state() const;
   const MediaRequest& request() const { return _request; }
-  // A load's answer (none: it failed); one for an earlier token is dropped.
-  void deliver(quint64 generation, std::optional<QImage> image);
+  // The photo's load for a request made (setToken makes it from the path), ending when its picture
+  // or its failure is shown or a newer load took over.
+  QCoro::Task<void> load(MediaRequest request);
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -118,6 +124,6 @@ class EquipmentMainPhoto : public QWidget {
   MediaRequest _request;
   int _state = 0;  // 0 waiting, 1 loading, 2 loaded, 3 failed
   QImage _image;
-  quint64 _generation = 0;
+  LatestRequest _loads{kEquipmentMainPhotoLoad};
   ProgressRing* _ring = nullptr;
 };

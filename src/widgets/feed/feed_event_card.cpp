@@ -18,6 +18,7 @@
 #include <exception>
 #include <utility>
 
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
 #include "services/diary/event_filters.h"
@@ -33,6 +34,7 @@
 #include "widgets/common/network_image_view.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
+#include "widgets/feed/feed_avatar_circles.h"
 #include "widgets/feed/feed_model.h"
 #include "widgets/feed/feed_reaction_bar.h"
 
@@ -69,126 +71,6 @@ QColor feedCardLegibleColor(const QColor& color, const QColor& background, doubl
 
 constexpr int kFeedNoteLongAfter = 120;
 const QString kFeedUnknown = QStringLiteral("Neznámý");
-
-// The header's circles, painted: a camper's photo where there is one, else (and while it fails)
-// initials or letters on grey, the counter on dark grey. The photos come through the image cache
-// with the requests the card made; the same circles set again ask for nothing.
-class FeedAvatarCircles : public QWidget {
- public:
-  explicit FeedAvatarCircles(QWidget* parent) : QWidget(parent) { setFixedSize(sizeHint()); }
-
-  void set(const QStringList& texts, bool stacked, const QList<MediaRequest>& photos) {
-    bool same = stacked == _stacked && texts.size() == _circles.size();
-    for (qsizetype i = 0; same && i < texts.size(); ++i) {
-      const Circle& c = _circles[i];
-      const MediaRequest photo = photos.value(i);
-      same = c.text == texts[i] && c.request.url == photo.url && c.request.headers == photo.headers;
-    }
-    if (same) return;
-    _stacked = stacked;
-    _circles.clear();
-    const quint64 generation = ++_generation;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-      Circle circle;
-      circle.text = texts[i];
-      circle.request = photos.value(i);
-      circle.photo =
-          circle.request.url.isEmpty() ? FeedAvatarPhoto::none : FeedAvatarPhoto::loading;
-      _circles << circle;
-    }
-    for (qsizetype i = 0; i < _circles.size(); ++i) {
-      if (_circles[i].photo == FeedAvatarPhoto::loading)
-        spawn(load(int(i), generation), QStringLiteral("FeedAvatarCircles"), ErrorKind::caught);
-    }
-    setFixedSize(sizeHint());
-    update();
-  }
-
-  QSize sizeHint() const override {
-    if (!_stacked) return {44, 44};
-    return {35 + 22 * int(std::max<qsizetype>(0, _circles.size() - 1)), 35};
-  }
-  QStringList circles() const {
-    QStringList texts;
-    for (const Circle& c : _circles) texts << c.text;
-    return texts;
-  }
-  QList<FeedAvatarPhoto> photos() const {
-    QList<FeedAvatarPhoto> states;
-    for (const Circle& c : _circles) states << c.photo;
-    return states;
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPointSizeF(_stacked ? 10.4 : 13);
-    p.setFont(font);
-    for (int i = 0; i < _circles.size(); ++i) {
-      const Circle& circle = _circles[i];
-      QRectF face = rect();
-      if (_stacked) {
-        const QRectF ring(i * 22, 0, 35, 35);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(ring);
-        face = ring.adjusted(1.5, 1.5, -1.5, -1.5);
-      }
-      if (circle.photo == FeedAvatarPhoto::shown) {
-        QPainterPath clip;
-        clip.addEllipse(face);
-        p.save();
-        p.setClipPath(clip);
-        QSizeF size = circle.image.size();
-        size.scale(face.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(face.center() - QPointF(size.width() / 2, size.height() / 2), size),
-                    circle.image);
-        p.restore();
-        continue;
-      }
-      const bool counter = circle.text.startsWith(u'+') && circle.text.size() > 1;
-      p.setPen(Qt::NoPen);
-      p.setBrush(counter ? QColor(0x42, 0x42, 0x42) : QColor(0x9e, 0x9e, 0x9e));
-      p.drawEllipse(face);
-      if (circle.photo == FeedAvatarPhoto::loading) continue;
-      p.setPen(Qt::white);
-      p.drawText(_stacked ? QRectF(i * 22, 0, 35, 35) : face, Qt::AlignCenter, circle.text);
-    }
-  }
-
- private:
-  struct Circle {
-    QString text;
-    MediaRequest request;
-    FeedAvatarPhoto photo = FeedAvatarPhoto::none;
-    QImage image;
-  };
-
-  QCoro::Task<void> load(int index, quint64 generation) {
-    QPointer<FeedAvatarCircles> self(this);
-    const MediaRequest request = _circles[index].request;
-    QImage image;
-    try {
-      const QByteArray bytes = co_await ImageCache::shared().fetch(request.url, request.headers);
-      image = QImage::fromData(bytes);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << "[Feed] camper photo failed:" << e.what();
-    }
-    if (!self || self->_generation != generation || index >= self->_circles.size()) co_return;
-    Circle& circle = self->_circles[index];
-    circle.photo = image.isNull() ? FeedAvatarPhoto::failed : FeedAvatarPhoto::shown;
-    circle.image = std::move(image);
-    self->update();
-  }
-
-  QList<Circle> _circles;
-  bool _stacked = false;
-  quint64 _generation = 0;
-};
 
 // The carousel: a square as wide as the card. It answers its height for a width, so the card's
 // height measured for a width counts the picture at that width.
@@ -737,7 +619,7 @@ void FeedEventCard::refresh() {
   const auto photoOf = [this](const std::shared_ptr<Camper>& camper) {
     if (!camper || !camper->sProfileImage || camper->sProfileImage->isEmpty())
       return MediaRequest{};
-    return buildMediaRequest(*camper->sProfileImage, _services->token);
+    return outside_address::feedAvatar.read(*camper->sProfileImage, _services->token);
   };
   const std::shared_ptr<Camper> camper = camperOf(event->personId);
   const QStringList circles = feedAvatarCircles(*event, camper);
@@ -785,7 +667,8 @@ void FeedEventCard::refresh() {
   _carousel->setVisible(!attachments.isEmpty());
   if (!attachments.isEmpty()) {
     const int page = std::clamp(card.carouselPage, 0, int(attachments.size()) - 1);
-    _pictureRequest = buildMediaRequest(feedAttachmentPicture(attachments[page]), _services->token);
+    _pictureRequest = outside_address::feedPicture.read(feedAttachmentPicture(attachments[page]),
+                                                        _services->token);
     _picture->setSource(_pictureRequest.url, _pictureRequest.headers);
     _prev->setVisible(attachments.size() > 1 && page > 0);
     _next->setVisible(attachments.size() > 1 && page < attachments.size() - 1);

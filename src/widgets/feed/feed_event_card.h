@@ -26,6 +26,7 @@
 #include "models/diary/event.h"
 #include "services/diary/event_comments.h"
 #include "services/diary/event_reactions_controller.h"
+#include "widgets/feed/feed_avatar_circles.h"
 
 struct FeedEntry;
 class FeedModel;
@@ -70,9 +71,6 @@ QString feedWriterLine(const Event& event);
 // The circles of the header: one initials circle for fewer than two persons; for more, a letter
 // per person up to three, from four on the first two and "+<rest>".
 QStringList feedAvatarCircles(const Event& event, const std::shared_ptr<Camper>& camper);
-// How a camper's photo stands in a circle of the header: none (letters), on its way (a plain grey
-// circle), shown, or failed (the letters again).
-enum class FeedAvatarPhoto { none, loading, shown, failed };
 
 // A note longer than 120 characters opens with "číst více".
 bool feedNoteIsLong(const QString& note);

@@ -639,7 +639,7 @@ void MultiplayerCreateGameDialog::selectServer(qint64 serverId) {
   _selectedRemotePlayer.reset();
   _searchResults.clear();
   // Hits of the previous server's search must not arrive for this one.
-  ++_searchNumber;
+  _searches.supersedeAll();
   _searchTimer.stop();
   _searching = false;
   _rebuild();
@@ -700,7 +700,7 @@ QCoro::Task<void> MultiplayerCreateGameDialog::searchPlayers(QString text) {
       return games->searchFederationPlayers(serverId, std::move(text));
     };
   }
-  const qint64 number = ++_searchNumber;
+  const LatestRequest::Ticket mine = _searches.start();
   const qint64 serverId = *_selectedServerId;
   _searching = true;
   _rebuild();
@@ -714,7 +714,7 @@ QCoro::Task<void> MultiplayerCreateGameDialog::searchPlayers(QString text) {
     // Typing goes on; the previous hits stay and the next keystroke tries again.
     qWarning().noquote() << "Federation search failed:" << error.what();
   }
-  if (!self || number != _searchNumber) co_return;  // a newer text (or server) has taken over
+  if (!self || !_searches.isLatest(mine)) co_return;  // a newer text (or server) has taken over
   _searching = false;
   if (hits) {
     _searchResults = *hits;

@@ -22,6 +22,7 @@
 #include "models/multiplayer/federation_players.h"
 #include "models/multiplayer/multiplayer_records.h"
 #include "providers/game_provider.h"
+#include "utils/latest_request.h"
 #include "widgets/common/modal_overlay.h"
 
 class DataProvider;
@@ -43,6 +44,8 @@ QList<MultiplayerCamperChoice> multiplayerCamperChoices(const DataProvider* data
                                                         std::optional<qint64> self = std::nullopt);
 // Where an opener of the dialog reads the campers it offers, when it opens it.
 using MultiplayerCamperSource = std::function<QList<MultiplayerCamperChoice>()>;
+
+ORVIK_LATEST_REQUEST_WINS(kFederationPlayerSearch, "MultiplayerCreateGameDialog::searchPlayers");
 
 class MultiplayerCreateGameDialog : public ModalOverlay {
   Q_OBJECT
@@ -150,7 +153,8 @@ class MultiplayerCreateGameDialog : public ModalOverlay {
   bool _ludoWithBot = false;
 
   int _columns = 0;
-  qint64 _searchNumber = 0;  // raised by every search; older answers are dropped
+  // Every search takes a ticket; a choice of another server drops the searches on their way.
+  LatestRequest _searches{kFederationPlayerSearch};
   QTimer _searchTimer;
   Search _searchFunction;
   QString _pendingSearch;

@@ -4,6 +4,7 @@
 #include <QStackedLayout>
 #include <QUrl>
 
+#include "config/outside_address.h"
 #include "utils/spawn.h"
 #include "widgets/common/network_image_view.h"
 
@@ -46,7 +47,7 @@ QCoro::Task<MediaRequest> qrPictureRequest(QString address, QrPictureToken token
     const QrPictureToken ask = token;
     bearer = co_await ask();
   }
-  co_return outsideMediaRequest(address, bearer);
+  co_return outside_address::qrPicture.read(address, bearer);
 }
 
 QCoro::Task<void> QrPictureView::_load(QString url, Token token) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "utils/monotonic_clock.h"
 #include "utils/spawn.h"
@@ -138,7 +139,7 @@ QCoro::Task<void> QrAcceptedSheet::_loadPicture(QString url) {
   std::optional<QString> token;
   if (_services.accessToken) token = co_await _services.accessToken();
   if (!self || !_picture) co_return;
-  const MediaRequest request = mediaRequestForUrl(QUrl(url), token);
+  const MediaRequest request = outside_address::qrPicture.read(url, token);
   _picture->setSource(request.url, request.headers);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "platform/devices/device_module_loader.h"
 #include "utils/debug_log.h"
 #include "widgets/common/icons.h"
@@ -53,7 +54,7 @@ QuizMediaWidget::QuizMediaWidget(std::optional<QString> mediaType, QString url, 
       update();
     });
     // The server's address, by the one rule for addresses of answers: no token goes with it.
-    _picture->setSource(outsideMediaRequest(_url, std::nullopt).url);
+    _picture->setSource(outside_address::quizPicture.read(_url, std::nullopt).url);
   }
 }
 
@@ -95,9 +96,16 @@ void QuizMediaWidget::_prepareVideo() {
     _failVideo(QStringLiteral("no media back-end"));
     return;
   }
+  // The address comes from an answer: by the same rule as the pictures, so that no `file:`
+  // address or other scheme makes the player read a file of this machine.
+  const QUrl source = outside_address::quizVideo.read(_url, std::nullopt).url;
+  if (source.isEmpty()) {
+    _failVideo(QStringLiteral("the address names no video of a server"));
+    return;
+  }
   _player->setLoop(true);
   _player->setMuted(true);
-  _player->setSource(QUrl(_url));
+  _player->setSource(source);
 }
 
 void QuizMediaWidget::_failVideo(const QString& text) {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
@@ -152,7 +153,7 @@ QuizOptionTile::QuizOptionTile(const QuizOption& option, Style style, ImageCache
     picture->setCornerRadius(8);
     picture->setFixedSize(80, 60);
     // An address the server gives for everyone: no credentials go with it.
-    picture->setSource(outsideMediaRequest(*option.imageUrl, std::nullopt).url);
+    picture->setSource(outside_address::quizPicture.read(*option.imageUrl, std::nullopt).url);
     row->addWidget(picture);
   }
   _label = new QLabel(option.text.value_or(QString()), this);

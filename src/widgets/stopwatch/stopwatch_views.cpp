@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "config/media_request.h"
+#include "config/outside_address.h"
 #include "l10n/app_localizations.h"
 #include "platform/image_cache/image_cache.h"
 #include "utils/initials.h"
@@ -161,7 +162,7 @@ std::optional<QImage> StopwatchAvatarImages::imageOf(const Camper& camper) {
   }
   if (_requested.contains(path)) return std::nullopt;
   _requested.insert(path);
-  const MediaRequest request = buildMediaRequest(path, _token);
+  const MediaRequest request = outside_address::stopwatchPhoto.read(path, _token);
   if (request.url.isEmpty()) {
     _loaded.insert(path, QImage());
     return std::nullopt;
