@@ -25,6 +25,10 @@
 
 namespace {
 
+// Rows of a cell download stored between two looks at the window's events: a slice takes a few
+// milliseconds, the largest download the map holds some seconds in a debug build.
+constexpr qsizetype kCellsPerSlice = 1000;
+
 // A recorded trip to replay instead of the machine's positions, shared with the compass.
 const QString kExplorerNmeaLogKey = QStringLiteral("location_nmea_log");
 
@@ -1011,7 +1015,20 @@ QCoro::Task<void> WorldExplorerProvider::loadFromServer() {
     int notCells = 0;
     int pastBound = 0;
     bool everyRowRead = true;
+    const std::optional<DataOwner> reader = signedInOwner();
     for (qsizetype at = 0; at < pull.cells.size(); ++at) {
+      // A large download is stored a slice at a time, with the window's events between slices.
+      // What comes back after a slice must still be the same account's: otherwise the rest is
+      // left on the server and the time kept back.
+      if (at > 0 && at % kCellsPerSlice == 0) {
+        QCoro::Task<void> pause = timed_wait_detail::ownedSleep(this, std::chrono::milliseconds(0));
+        co_await std::move(pause);
+        if (!self) co_return;
+        if (signedInOwner() != reader) {
+          addLog(QStringLiteral("GET /cells: účet se během ukládání změnil, zbytek nevzat"));
+          co_return;
+        }
+      }
       const Json& row = pull.cells[at];
       // Downloads add up: past the cells the map holds, the rest stays on the server, and the time
       // is kept back so that nothing is counted as taken.

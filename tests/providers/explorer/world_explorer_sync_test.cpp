@@ -3,8 +3,10 @@
 // the trail bodies, the process-wide flights shared with the general sync run, the clear of a
 // user's data, and the sharing rules with presence and peer tracking.
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
 
@@ -321,6 +323,74 @@ TEST_F(ExplorerSyncTest, DownloadsTogetherHoldNoMoreCellsThanTheMapDoes) {
   EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
             QStringLiteral("2026-07-01T09:00:00.000+02:00"))
       << "the cells not taken are not counted as taken";
+}
+
+// Rows of distinct cells around the camp, `count` of them.
+Json distinctCellRows(int count) {
+  Json rows = Json::array();
+  QSet<QString> seen;
+  for (int i = 0; int(rows.size()) < count; ++i) {
+    const QString cell =
+        WorldExplorerLogic::geoToH3(49.0 + 0.002 * (i / 100), 17.0 + 0.003 * (i % 100));
+    if (seen.contains(cell)) continue;
+    seen.insert(cell);
+    rows.push_back({{"h3Index", cell.toStdString()},
+                    {"exploredAt", "2026-07-01 08:00:00"},
+                    {"travelMode", "walk"}});
+  }
+  return rows;
+}
+
+TEST_F(ExplorerSyncTest, ALargeDownloadIsStoredASliceAtATimeAndStopsWhenTheAccountChanges) {
+  struct Case {
+    const char* what;
+    bool switchMidway;
+  };
+  const Case cases[] = {{"the same account throughout", false},
+                        {"another account signed in between two slices", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cells()->clear();
+    explorer = make();
+    owner = DataOwner{serverOriginKey(api->baseUrl()), QString::number(kLeader.id)};
+    const DataOwner first = owner;
+    preferences->values().remove(explorer_sync::kLastSyncAtKey);
+    server.scriptNext(Method::Get, QStringLiteral("/api/v2/explorer/cells"),
+                      ScriptedAnswer{200, QByteArray::fromStdString(
+                                              Json{{"cells", distinctCellRows(3500)},
+                                                   {"serverTime", "2026-07-01T10:00:00.000+02:00"}}
+                                                  .dump())});
+    // The window's events while the answer is stored: each look counts what is stored so far.
+    QList<std::size_t> storedAtEachLook;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      const std::size_t stored = cells()->values().size();
+      storedAtEachLook << stored;
+      if (c.switchMidway && stored > 0) owner = DataOwner{first.origin, QStringLiteral("999")};
+    });
+    look.start();
+    runTask(explorer->loadFromServer());
+    look.stop();
+    const bool lookedMidway = std::any_of(storedAtEachLook.begin(), storedAtEachLook.end(),
+                                          [](std::size_t n) { return n > 0 && n < 3500; });
+    EXPECT_TRUE(lookedMidway) << "the window had no turn while the download was stored";
+    std::size_t firstOwners = 0;
+    for (const auto& cell : cells()->values()) {
+      if (cell && cell->ownerUserId == first.userId) ++firstOwners;
+    }
+    if (!c.switchMidway) {
+      EXPECT_EQ(firstOwners, std::size_t(3500));
+      EXPECT_EQ(cells()->values().size(), std::size_t(3500));
+      EXPECT_EQ(preferences->values().value(explorer_sync::kLastSyncAtKey).toString(),
+                QStringLiteral("2026-07-01T10:00:00.000+02:00"));
+    } else {
+      EXPECT_EQ(cells()->values().size(), firstOwners) << "nothing stored as the next account's";
+      EXPECT_LT(firstOwners, std::size_t(3500));
+      EXPECT_FALSE(preferences->values().contains(explorer_sync::kLastSyncAtKey))
+          << "the rows left on the server are not counted as taken";
+    }
+  }
 }
 
 TEST_F(ExplorerSyncTest, ARowThatIsNoCellIsNotStoredAndAStoredOneHoldsNoUploadBack) {
