@@ -268,18 +268,18 @@ QrScoreboardResponse QrScoreboardResponse::fromJson(const Json& json) {
   if (const Json* rows = r.list("scoreboard")) {
     // Row by row: an unreadable row (a name past a name's length, a missing count) is left out
     // and logged, the other players keep their places.
-    for (const Json& row : *rows) {
-      try {
-        if (s.isTeamMode()) {
-          s.teamScoreboard << QrTeamScoreEntry::fromJson(row);
-        } else {
-          s.scoreboard << QrScoreEntry::fromJson(row);
-        }
-      } catch (const RecordTypeError& error) {
-        qWarning().noquote() << QStringLiteral("QR scoreboard: a row skipped: %1")
-                                    .arg(QString::fromUtf8(error.what()));
-      }
-    }
+    record_json::readEachRow(
+        *rows,
+        [&s](const Json& row) {
+          if (s.isTeamMode()) {
+            s.teamScoreboard << QrTeamScoreEntry::fromJson(row);
+          } else {
+            s.scoreboard << QrScoreEntry::fromJson(row);
+          }
+        },
+        [](const QString& error) {
+          qWarning().noquote() << QStringLiteral("QR scoreboard: a row skipped: %1").arg(error);
+        });
   }
   return s;
 }
