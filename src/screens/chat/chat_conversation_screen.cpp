@@ -24,7 +24,6 @@
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/common/adaptive_page.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/file_chooser.h"

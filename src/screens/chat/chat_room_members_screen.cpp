@@ -18,7 +18,6 @@
 #include "widgets/chat/chat_avatar.h"
 #include "widgets/chat/chat_person_checklist.h"
 #include "widgets/common/adaptive_page.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_snack_bar.h"

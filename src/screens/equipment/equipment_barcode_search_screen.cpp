@@ -24,7 +24,6 @@
 #include "services/auth/auth_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"

@@ -29,7 +29,6 @@
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/card_grid.h"

@@ -27,7 +27,6 @@
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/card_grid.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"

@@ -41,7 +41,6 @@
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
 #include "widgets/common/adaptive_breakpoints.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"

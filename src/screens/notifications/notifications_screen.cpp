@@ -18,7 +18,6 @@
 #include "providers/qr_games_provider.h"
 #include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/page_title_bar.h"

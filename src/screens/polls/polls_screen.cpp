@@ -21,7 +21,6 @@
 #include "screens/polls/poll_form_screen.h"
 #include "services/api/api_service.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/page_title_bar.h"

@@ -6,10 +6,10 @@
 #include "widgets/common/back_button.h"
 #include "widgets/common/theme.h"
 
-PageTitleBar makePageTitleBar(QWidget* page) {
+PageTitleBar makePageTitleBar(QWidget* page, QMargins margins) {
   PageTitleBar made;
   made.bar = new QHBoxLayout;
-  made.bar->setContentsMargins(16, 12, 8, 4);
+  made.bar->setContentsMargins(margins);
   made.bar->addWidget(new BackButton(page));
   made.title = new QLabel(page);
   made.title->setTextFormat(Qt::PlainText);

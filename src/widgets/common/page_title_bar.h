@@ -3,6 +3,8 @@
 // top of another one) and the page's title, a plain text in the title style, so that a name from
 // the server is never read as markup. The page adds its own actions after the title.
 
+#include <QMargins>
+
 class QHBoxLayout;
 class QLabel;
 class QWidget;
@@ -12,6 +14,7 @@ struct PageTitleBar {
   QLabel* title = nullptr;
 };
 
-// The bar with its back button and title, both children of `page`; the caller adds `bar` to its
-// layout.
-PageTitleBar makePageTitleBar(QWidget* page);
+// The bar with its back button and title, both children of `page`, `margins` around them; the
+// caller adds `bar` to its layout. The usual margins leave less room at the end, where the page's
+// actions bring their own padding.
+PageTitleBar makePageTitleBar(QWidget* page, QMargins margins = {16, 12, 8, 4});
