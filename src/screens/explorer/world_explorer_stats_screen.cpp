@@ -293,7 +293,7 @@ void WorldExplorerStatsScreen::_update() {
   } else {
     _leaderboardStack->setCurrentIndex(2);
   }
-  _leaderboardModel->setEntries(board);
+  _leaderboardModel->setRows(board);
 
   const QList<ExplorerRegionProgress> regions =
       _services.stats ? _services.stats->regionProgress() : QList<ExplorerRegionProgress>();

@@ -305,6 +305,6 @@ void StopwatchListScreen::_rebuild() {
   _unsynced->setAccessibleName(tip);
   _syncing->setToolTip(tip);
   const auto events = _stopwatch ? _stopwatch->events() : QList<std::shared_ptr<StopwatchEvent>>();
-  _model->setEvents(events);
+  _model->setRows(events);
   _body->setCurrentWidget(events.isEmpty() ? _empty : static_cast<QWidget*>(_list));
 }
