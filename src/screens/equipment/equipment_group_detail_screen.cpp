@@ -299,19 +299,10 @@ QList<std::pair<qint64, QString>> equipmentGroupLocationEntries(const QList<Equi
   return entries;
 }
 
-void EquipmentGroupItemsModel::setItems(QList<EquipmentItem> items) {
-  beginResetModel();
-  _items = std::move(items);
-  endResetModel();
-}
-
-int EquipmentGroupItemsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_items.size());
-}
-
 QVariant EquipmentGroupItemsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _items.size()) return {};
-  const EquipmentItem& item = _items[index.row()];
+  const EquipmentItem* found = rowOf(index);
+  if (!found) return {};
+  const EquipmentItem& item = *found;
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return item.sName;
   if (role == ItemRole) return QVariant::fromValue(item);
   return {};
@@ -580,7 +571,7 @@ QCoro::Task<void> EquipmentGroupDetailScreen::_load() {
   if (!isMounted(self) || !_loads.isLatest(mine)) co_return;
   if (read) {
     _items = std::move(*read);
-    _model->setItems(_items);
+    _model->setRows(_items);
     const std::optional<qint64> place = _filter->filters().locationId;
     if (place && !_locationName && !_items.isEmpty()) {
       const auto at = std::find_if(_items.cbegin(), _items.cend(), [&](const EquipmentItem& item) {

@@ -139,19 +139,10 @@ class EquipmentGroupCardDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-void EquipmentGroupsModel::setGroups(QList<EquipmentGroup> groups) {
-  beginResetModel();
-  _groups = std::move(groups);
-  endResetModel();
-}
-
-int EquipmentGroupsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_groups.size());
-}
-
 QVariant EquipmentGroupsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _groups.size()) return {};
-  const EquipmentGroup& group = _groups[index.row()];
+  const EquipmentGroup* found = rowOf(index);
+  if (!found) return {};
+  const EquipmentGroup& group = *found;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -267,7 +258,7 @@ EquipmentGroupsContent::EquipmentGroupsContent(std::function<QCoro::Task<void>()
 }
 
 void EquipmentGroupsContent::setGroups(QList<EquipmentGroup> groups) {
-  _model->setGroups(std::move(groups));
+  _model->setRows(std::move(groups));
   _update();
 }
 
