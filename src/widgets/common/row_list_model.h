@@ -28,6 +28,14 @@ class RowListModel : public QAbstractListModel {
     if (!index.isValid() || index.row() < 0 || index.row() >= _rows.size()) return nullptr;
     return &_rows[index.row()];
   }
+  // Takes one row away; false when there is no such row.
+  bool removeRowAt(qsizetype row) {
+    if (row < 0 || row >= _rows.size()) return false;
+    beginRemoveRows({}, int(row), int(row));
+    _rows.removeAt(row);
+    endRemoveRows();
+    return true;
+  }
 
  private:
   QList<Row> _rows;
