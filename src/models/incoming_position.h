@@ -9,6 +9,13 @@
 
 #include "utils/json.h"
 
+// How the explorer names another user: the nickname when there is one, else the name and surname.
+inline QString nicknameOrFullName(const std::optional<QString>& nickname, const QString& name,
+                                  const QString& surname) {
+  if (nickname && !nickname->isEmpty()) return *nickname;
+  return name + u' ' + surname;
+}
+
 struct IncomingPosition {
   QString name;                     // "sName", required
   std::optional<QString> nickname;  // "sNickname"
@@ -21,10 +28,7 @@ struct IncomingPosition {
   std::optional<double> lng;
 
   // The nickname when there is one, else the name and surname.
-  QString displayName() const {
-    if (nickname && !nickname->isEmpty()) return *nickname;
-    return name + QLatin1Char(' ') + surname;
-  }
+  QString displayName() const { return nicknameOrFullName(nickname, name, surname); }
 
   // Also requires "nOwnerId" (a number), "sShareMode" (a text) and a readable "dtExploredAt",
   // none of them kept; RecordTypeError otherwise.

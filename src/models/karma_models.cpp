@@ -2,66 +2,40 @@
 
 #include <cmath>
 
+#include "models/record_object.h"
+
 namespace {
 
-// One strict reader over a reply object; `record` names it in error messages.
-class Strict {
+// One strict reader over a reply object: a missing or null member reads as zero, empty or false.
+class Strict : public RecordObject {
  public:
-  Strict(const Json& json, const char* record) : _json(json), _record(record) {
-    record_json::requireObject(json, record);
-  }
+  using RecordObject::RecordObject;
 
   qint64 integer(const char* key) const {
-    const Json* value = number(key);
+    const Json* value = ofKind(key, &Json::is_number, "a number");
     if (!value) return 0;
     const std::optional<qint64> whole = record_json::truncateNumber(*value);
     if (!whole) fail(key, "an integer in range");
     return *whole;
   }
   double real(const char* key) const {
-    const Json* value = number(key);
+    const Json* value = ofKind(key, &Json::is_number, "a number");
     if (!value) return 0;
     const double d = value->get<double>();
     if (!std::isfinite(d)) fail(key, "a finite number");
     return d;
   }
   QString text(const char* key) const {
-    const Json* value = record_json::member(_json, key);
-    if (!value) return QString();
-    if (!value->is_string()) fail(key, "a text");
-    return QString::fromStdString(value->get<std::string>());
+    const Json* value = ofKind(key, &Json::is_string, "a text");
+    return value ? QString::fromStdString(value->get<std::string>()) : QString();
   }
   bool flag(const char* key) const {
-    const Json* value = record_json::member(_json, key);
-    if (!value) return false;
-    if (!value->is_boolean()) fail(key, "a boolean");
-    return value->get<bool>();
+    const Json* value = ofKind(key, &Json::is_boolean, "a boolean");
+    return value && value->get<bool>();
   }
   // The object under `key`, or nullptr when missing or null; fails for anything else.
-  const Json* object(const char* key) const {
-    const Json* value = record_json::member(_json, key);
-    if (value && !value->is_object()) fail(key, "an object");
-    return value;
-  }
-  const Json* list(const char* key) const {
-    const Json* value = record_json::member(_json, key);
-    if (value && !value->is_array()) fail(key, "a list");
-    return value;
-  }
-  const Json* any(const char* key) const { return record_json::member(_json, key); }
-
- private:
-  const Json* number(const char* key) const {
-    const Json* value = record_json::member(_json, key);
-    if (value && !value->is_number()) fail(key, "a number");
-    return value;
-  }
-  [[noreturn]] void fail(const char* key, const char* expected) const {
-    throw RecordTypeError(std::string(_record) + ": \"" + key + "\" must be " + expected + ".");
-  }
-
-  const Json& _json;
-  const char* _record;
+  const Json* object(const char* key) const { return ofKind(key, &Json::is_object, "an object"); }
+  const Json* list(const char* key) const { return ofKind(key, &Json::is_array, "a list"); }
 };
 
 const Json& emptyObject() {

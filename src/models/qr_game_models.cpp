@@ -4,56 +4,43 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "models/record_object.h"
 
 namespace {
 
 // One strict reader over a record object; `record` names it in error messages.
-class QrReader {
+class QrReader : public RecordObject {
  public:
-  QrReader(const Json& json, const char* record) : _json(json), _record(record) {
-    record_json::requireObject(json, record);
-  }
+  using RecordObject::RecordObject;
 
   std::optional<qint64> optionalInteger(const char* key) const {
-    return record_json::optionalNumberAsInt(_json, key, _record);
+    return record_json::optionalNumberAsInt(json(), key, record());
   }
   qint64 integer(const char* key) const { return optionalInteger(key).value_or(0); }
   std::optional<double> real(const char* key) const {
-    return record_json::optionalNumberAsDouble(_json, key, _record);
+    return record_json::optionalNumberAsDouble(json(), key, record());
   }
   std::optional<QString> optionalText(const char* key) const {
-    return record_json::optionalString(_json, key, _record);
+    return record_json::optionalString(json(), key, record());
   }
   QString text(const char* key, const QString& fallback = QString()) const {
     return optionalText(key).value_or(fallback);
   }
   // Any value in its text form; missing or null is the empty text.
   QString anyText(const char* key) const {
-    const Json* value = record_json::member(_json, key);
+    const Json* value = any(key);
     return value ? record_json::textForm(*value) : QString();
   }
   // True for the boolean true and, where `numberOne` is set, for the number 1; anything else is
   // false, never an error.
   bool flag(const char* key, bool numberOne) const {
-    const Json* value = record_json::member(_json, key);
+    const Json* value = any(key);
     if (!value) return false;
     if (value->is_boolean()) return value->get<bool>();
     return numberOne && value->is_number() && value->get<double>() == 1.0;
   }
   std::optional<QDateTime> date(const char* key) const;
-  const Json* list(const char* key) const {
-    const Json* value = record_json::member(_json, key);
-    if (value && !value->is_array()) fail(key, "a list or null");
-    return value;
-  }
-
- private:
-  [[noreturn]] void fail(const char* key, const char* expected) const {
-    throw RecordTypeError(std::string(_record) + ": \"" + key + "\" must be " + expected + ".");
-  }
-
-  const Json& _json;
-  const char* _record;
+  const Json* list(const char* key) const { return ofKind(key, &Json::is_array, "a list or null"); }
 };
 
 std::optional<QDateTime> qrParseIsoText(const QString& raw) {
@@ -70,7 +57,7 @@ std::optional<QDateTime> qrParseIsoText(const QString& raw) {
 }
 
 std::optional<QDateTime> QrReader::date(const char* key) const {
-  const Json* value = record_json::member(_json, key);
+  const Json* value = any(key);
   if (!value) return std::nullopt;
   if (value->is_string()) return qrParseIsoText(QString::fromStdString(value->get<std::string>()));
   if (value->is_object()) {
@@ -268,18 +255,18 @@ QrScoreboardResponse QrScoreboardResponse::fromJson(const Json& json) {
   if (const Json* rows = r.list("scoreboard")) {
     // Row by row: an unreadable row (a name past a name's length, a missing count) is left out
     // and logged, the other players keep their places.
-    for (const Json& row : *rows) {
-      try {
-        if (s.isTeamMode()) {
-          s.teamScoreboard << QrTeamScoreEntry::fromJson(row);
-        } else {
-          s.scoreboard << QrScoreEntry::fromJson(row);
-        }
-      } catch (const RecordTypeError& error) {
-        qWarning().noquote() << QStringLiteral("QR scoreboard: a row skipped: %1")
-                                    .arg(QString::fromUtf8(error.what()));
-      }
-    }
+    record_json::readEachRow(
+        *rows,
+        [&s](const Json& row) {
+          if (s.isTeamMode()) {
+            s.teamScoreboard << QrTeamScoreEntry::fromJson(row);
+          } else {
+            s.scoreboard << QrScoreEntry::fromJson(row);
+          }
+        },
+        [](const QString& error) {
+          qWarning().noquote() << QStringLiteral("QR scoreboard: a row skipped: %1").arg(error);
+        });
   }
   return s;
 }

@@ -67,6 +67,19 @@ QString boundedName(const QString& name, const char* key, const char* record);
 std::optional<QString> boundedName(const std::optional<QString>& name, const char* key,
                                    const char* record);
 
+// Reads every row through `read`; a row that does not read (RecordTypeError) is left out alone and
+// its error text handed to `skip`, so that one bad row does not lose the others.
+template <class Rows, class Read, class Skip>
+void readEachRow(const Rows& rows, Read&& read, Skip&& skip) {
+  for (const Json& row : rows) {
+    try {
+      read(row);
+    } catch (const RecordTypeError& error) {
+      skip(QString::fromUtf8(error.what()));
+    }
+  }
+}
+
 // Writer helpers: none becomes null.
 Json text(const std::optional<QString>& value);
 Json integer(const std::optional<qint64>& value);

@@ -20,14 +20,10 @@ QCoro::Task<void> ReportDownloadService::downloadAndOpen(ReportJob job) {
   // The job's own kind first: a name of the other kind from the server is still a report card.
   naming.extensions = {extension,
                        extension == u"pdf" ? QStringLiteral("zip") : QStringLiteral("pdf")};
-  std::optional<QString> unopened;
-  try {
-    co_await downloadAndOpenPrivately(request, naming);
-  } catch (const PrivateOpenFailure& failure) {
-    unopened = failure.localPath();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << "[Reports] download failed:" << e.what();
+  const PrivateOpenOutcome outcome = co_await openPrivateDownload(request, naming);
+  if (outcome.failure) {
+    qInfo().noquote() << "[Reports] download failed:" << *outcome.failure;
     throw ReportDownloadFailure("Stažení vysvědčení se nezdařilo");
   }
-  if (unopened) throw ReportOpenFailure(*unopened);
+  if (outcome.unopened) throw ReportOpenFailure(*outcome.unopened);
 }

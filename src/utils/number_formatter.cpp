@@ -1,5 +1,6 @@
 #include "utils/number_formatter.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -80,6 +81,13 @@ QColor getPointsColor(const QVariant& points) {
   if (value >= -0.1 && value <= 0.1) return points_colors::blue;
   if (value > 0.1) return points_colors::red;
   return points_colors::green;
+}
+
+QString shortestPlainDecimal(double value, WholeNumber whole) {
+  QString out = QString::number(value, 'f', QLocale::FloatingPointShortest);
+  if (whole == WholeNumber::withPoint && !out.contains(u'.') && std::isfinite(value))
+    out += QStringLiteral(".0");
+  return out;
 }
 
 QString shortestDoubleText(double value) {

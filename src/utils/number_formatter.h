@@ -18,6 +18,12 @@ QString jsToFixed(double value, int digits);
 // infinities give "NaN", "Infinity" and "-Infinity".
 QString shortestDoubleText(double value);
 
+// The shortest decimal that reads back as `value`, never in exponent form ("0.00001", not
+// "1e-05"), for the outside services that read plain decimals only. `withPoint` keeps ".0" on a
+// whole number (15 → "15.0") for those that want a number with a point.
+enum class WholeNumber { asIs, withPoint };
+QString shortestPlainDecimal(double value, WholeNumber whole = WholeNumber::asIs);
+
 // The points as a number: a number as it is, a text parsed as a decimal number with a point; a text
 // that does not parse and anything else count as 0.
 double pointsValue(const QVariant& points);

@@ -170,13 +170,11 @@ ExplorerShareScope ExplorerShareScope::fromJson(const Json& json) {
 }
 
 QString ExplorerLeaderboardEntry::displayName() const {
-  if (nickname && !nickname->isEmpty()) return *nickname;
-  return name + u' ' + surname;
+  return nicknameOrFullName(nickname, name, surname);
 }
 
 QString LocationShareEntry::displayName() const {
-  if (nickname && !nickname->isEmpty()) return *nickname;
-  return name + u' ' + surname;
+  return nicknameOrFullName(nickname, name, surname);
 }
 
 LocationShareEntry LocationShareEntry::fromJson(const Json& json) {
@@ -197,13 +195,9 @@ namespace explorer_models_detail {
 template <class Record>
 QList<Record> rowsOf(const QList<Json>& rows, QStringList& skipped) {
   QList<Record> out;
-  for (const Json& row : rows) {
-    try {
-      out << Record::fromJson(row);
-    } catch (const RecordTypeError& error) {
-      skipped << QString::fromUtf8(error.what());
-    }
-  }
+  record_json::readEachRow(
+      rows, [&out](const Json& row) { out << Record::fromJson(row); },
+      [&skipped](const QString& error) { skipped << error; });
   return out;
 }
 

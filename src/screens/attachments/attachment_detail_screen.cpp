@@ -429,29 +429,20 @@ QCoro::Task<void> AttachmentDetailScreen::openOutside(int index, QPointer<QPushB
           : QStringList{QStringLiteral("m4a"),  QStringLiteral("aac"), QStringLiteral("mp3"),
                         QStringLiteral("wav"),  QStringLiteral("ogg"), QStringLiteral("opus"),
                         QStringLiteral("flac"), QStringLiteral("webm")};
-  std::optional<QString> failure;
-  // Where the file waits when it arrived but no program here opens it.
-  std::optional<QString> unopened;
-  try {
-    co_await downloadAndOpenPrivately(request, naming);
-  } catch (const PrivateOpenFailure& refused) {
-    unopened = refused.localPath();
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
+  const PrivateOpenOutcome outcome = co_await openPrivateDownload(request, naming);
   if (!isMounted(self)) co_return;
   _openingOutside.remove(index);
   if (button) {
     button->setEnabled(true);
     button->setText(QStringLiteral("Otevřít v prohlížeči"));
   }
-  if (unopened) {
+  if (outcome.unopened) {
     // The file is fine: a program for it is missing, and the user can take it from where it is.
     showSnackBar(this, tr2("Soubor je stažený, ale žádný program ho tu neumí otevřít: %1",
                            "The file was downloaded, but no program here can open it: %1")
-                           .arg(QDir::toNativeSeparators(*unopened)));
-  } else if (failure) {
-    qInfo().noquote() << "[Attachments] video not opened:" << *failure;
+                           .arg(QDir::toNativeSeparators(*outcome.unopened)));
+  } else if (outcome.failure) {
+    qInfo().noquote() << "[Attachments] video not opened:" << *outcome.failure;
     showSnackBar(this, tr2("Video se nepodařilo otevřít", "Could not open the video"),
                  SnackBarVariant::Error);
   }

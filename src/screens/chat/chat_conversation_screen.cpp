@@ -25,12 +25,12 @@
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/common/adaptive_page.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/file_chooser.h"
 #include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/plain_text_growth.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
@@ -89,15 +89,11 @@ ChatConversationScreen::ChatConversationScreen(Services services, QString room,
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
   _title->setObjectName(QStringLiteral("title"));
-  _title->setTextFormat(Qt::PlainText);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
   _title->setText(_titleText.value_or(_room));
-  bar->addWidget(_title, 1);
   if (!isDmRoom(_room)) {
     _members = new QToolButton(this);
     _members->setObjectName(QStringLiteral("membersAction"));

@@ -18,10 +18,10 @@
 #include "widgets/chat/chat_avatar.h"
 #include "widgets/chat/chat_person_checklist.h"
 #include "widgets/common/adaptive_page.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_snack_bar.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 
@@ -98,16 +98,12 @@ ChatRoomMembersScreen::ChatRoomMembersScreen(Services services, QString room,
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
   _title->setObjectName(QStringLiteral("title"));
-  _title->setTextFormat(Qt::PlainText);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
   _title->setText(_titleText.value_or(
       AppLocalizations::pair(QStringLiteral("Účastníci"), QStringLiteral("Members"))));
-  bar->addWidget(_title, 1);
   _add = new QToolButton(this);
   _add->setObjectName(QStringLiteral("addMemberAction"));
   _add->setIcon(makeMaterialIcon(u"person_add", Theme::instance().colors().onSurface));

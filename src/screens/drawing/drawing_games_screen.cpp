@@ -29,9 +29,9 @@
 #include "screens/drawing/drawing_icons.h"
 #include "services/auth/auth_service.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
@@ -348,12 +348,10 @@ DrawingGamesScreen::DrawingGamesScreen(Services services, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* bar = new QWidget(this);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(16, 12, 16, 4);
-  barRow->addWidget(new BackButton(bar));
-  _title = new QLabel(bar);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  barRow->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(bar, {16, 12, 16, 4});
+  auto* barRow = top.bar;
+  bar->setLayout(barRow);
+  _title = top.title;
   _refreshButton = iconButton(QStringLiteral("refresh"), QString(), bar);
   _refreshButton->setObjectName(QStringLiteral("drawingRefresh"));
   barRow->addWidget(_refreshButton);

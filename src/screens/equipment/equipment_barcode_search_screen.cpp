@@ -24,10 +24,10 @@
 #include "services/auth/auth_service.h"
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
@@ -65,12 +65,9 @@ EquipmentBarcodeSearchScreen::EquipmentBarcodeSearchScreen(Services services,
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
   layout->addLayout(bar);
 
   auto* searchRow = new QHBoxLayout;

@@ -29,13 +29,13 @@
 #include "utils/error_utils.h"
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/card_grid.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_header_action.h"
@@ -299,19 +299,10 @@ QList<std::pair<qint64, QString>> equipmentGroupLocationEntries(const QList<Equi
   return entries;
 }
 
-void EquipmentGroupItemsModel::setItems(QList<EquipmentItem> items) {
-  beginResetModel();
-  _items = std::move(items);
-  endResetModel();
-}
-
-int EquipmentGroupItemsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_items.size());
-}
-
 QVariant EquipmentGroupItemsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _items.size()) return {};
-  const EquipmentItem& item = _items[index.row()];
+  const EquipmentItem* found = rowOf(index);
+  if (!found) return {};
+  const EquipmentItem& item = *found;
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return item.sName;
   if (role == ItemRole) return QVariant::fromValue(item);
   return {};
@@ -354,13 +345,9 @@ EquipmentGroupDetailScreen::EquipmentGroupDetailScreen(Services services, Equipm
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setTextFormat(Qt::PlainText);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
   _refresh = new EquipmentHeaderAction(QStringLiteral("refresh"), QStringLiteral("refresh"),
                                        QStringLiteral("Obnovit"), QStringLiteral("Refresh"), this);
   connect(_refresh, &QToolButton::clicked, this, [this] { _startLoad(); });
@@ -584,7 +571,7 @@ QCoro::Task<void> EquipmentGroupDetailScreen::_load() {
   if (!isMounted(self) || !_loads.isLatest(mine)) co_return;
   if (read) {
     _items = std::move(*read);
-    _model->setItems(_items);
+    _model->setRows(_items);
     const std::optional<qint64> place = _filter->filters().locationId;
     if (place && !_locationName && !_items.isEmpty()) {
       const auto at = std::find_if(_items.cbegin(), _items.cend(), [&](const EquipmentItem& item) {

@@ -15,6 +15,7 @@
 
 #include "models/equipment/equipment_records.h"
 #include "utils/latest_request.h"
+#include "widgets/common/row_list_model.h"
 
 class ApiService;
 class EquipmentThumbnails;
@@ -47,17 +48,12 @@ QString equipmentLocationChipLabel(const std::optional<QString>& name);
 // in code-unit order.
 QList<std::pair<qint64, QString>> equipmentGroupLocationEntries(const QList<EquipmentItem>& items);
 
-class EquipmentGroupItemsModel : public QAbstractListModel {
+class EquipmentGroupItemsModel : public RowListModel<EquipmentItem> {
   Q_OBJECT
  public:
   enum Role { ItemRole = Qt::UserRole + 1 };
-  using QAbstractListModel::QAbstractListModel;
-  void setItems(QList<EquipmentItem> items);
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using RowListModel::RowListModel;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<EquipmentItem> _items;
 };
 
 class EquipmentGroupItemsFilter : public QSortFilterProxyModel {

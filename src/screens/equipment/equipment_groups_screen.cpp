@@ -27,11 +27,11 @@
 #include "utils/spawn.h"
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/adaptive_page.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/card_grid.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
 #include "widgets/common/offline_widget.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_header_action.h"
@@ -139,19 +139,10 @@ class EquipmentGroupCardDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-void EquipmentGroupsModel::setGroups(QList<EquipmentGroup> groups) {
-  beginResetModel();
-  _groups = std::move(groups);
-  endResetModel();
-}
-
-int EquipmentGroupsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_groups.size());
-}
-
 QVariant EquipmentGroupsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _groups.size()) return {};
-  const EquipmentGroup& group = _groups[index.row()];
+  const EquipmentGroup* found = rowOf(index);
+  if (!found) return {};
+  const EquipmentGroup& group = *found;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -267,7 +258,7 @@ EquipmentGroupsContent::EquipmentGroupsContent(std::function<QCoro::Task<void>()
 }
 
 void EquipmentGroupsContent::setGroups(QList<EquipmentGroup> groups) {
-  _model->setGroups(std::move(groups));
+  _model->setRows(std::move(groups));
   _update();
 }
 
@@ -347,12 +338,9 @@ EquipmentGroupsScreen::EquipmentGroupsScreen(Services services, QWidget* parent)
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
   _refresh = new EquipmentHeaderAction(QStringLiteral("refresh"), QStringLiteral("refresh"),
                                        QStringLiteral("Obnovit"), QStringLiteral("Refresh"), this);
   connect(_refresh, &QToolButton::clicked, this, [this] { _startLoad(); });

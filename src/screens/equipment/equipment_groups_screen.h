@@ -13,6 +13,7 @@
 
 #include "models/equipment/equipment_records.h"
 #include "utils/latest_request.h"
+#include "widgets/common/row_list_model.h"
 
 class ApiService;
 class OfflineWidget;
@@ -24,19 +25,13 @@ class QStackedWidget;
 class QToolButton;
 
 // The groups in server order, one row each.
-class EquipmentGroupsModel : public QAbstractListModel {
+class EquipmentGroupsModel : public RowListModel<EquipmentGroup> {
   Q_OBJECT
  public:
   enum Role { GroupRole = Qt::UserRole + 1 };
-  using QAbstractListModel::QAbstractListModel;
+  using RowListModel::RowListModel;
 
-  void setGroups(QList<EquipmentGroup> groups);
-  const QList<EquipmentGroup>& groups() const { return _groups; }
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<EquipmentGroup> _groups;
 };
 
 // The groups whose name or description holds the query (already lower-cased and trimmed).

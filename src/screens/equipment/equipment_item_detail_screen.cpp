@@ -42,12 +42,12 @@
 #include "utils/spawn.h"
 #include "widgets/attachments/attachment_upload_feedback.h"
 #include "widgets/common/adaptive_breakpoints.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/equipment/equipment_detail_rows.h"
@@ -189,13 +189,10 @@ EquipmentItemDetailScreen::EquipmentItemDetailScreen(Services services, Equipmen
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(_item.sName, this);
-  _title->setTextFormat(Qt::PlainText);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
+  _title->setText(_item.sName);
   // The label printer's action is named in Czech in either language.
   _print = new EquipmentHeaderAction(QStringLiteral("printLabel"), QStringLiteral("print"),
                                      QString::fromUtf8("Tisknout štítek"),
@@ -670,28 +667,19 @@ QCoro::Task<void> EquipmentItemDetailScreen::_openDocument(EquipmentAttachment a
       attachment.sAttachmentName.value_or(_fileNameFromPath(QUrl(attachment.sUrlFull).path()));
   naming.extensions = {QStringLiteral("pdf")};
   const MediaRequest request = outside_address::attachment.read(attachment.sUrlFull, _token);
-  std::optional<QString> failure;
-  // Where the document waits when it arrived but nothing here opens it.
-  std::optional<QString> unopened;
-  try {
-    co_await downloadAndOpenPrivately(request, naming);
-  } catch (const PrivateOpenFailure& refused) {
-    unopened = refused.localPath();
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
+  const PrivateOpenOutcome outcome = co_await openPrivateDownload(request, naming);
   if (!isMounted(self)) co_return;
   _openingDocuments.remove(attachment.nId);
-  if (unopened) {
+  if (outcome.unopened) {
     // As with the report cards: the document is fine, a program for it is missing, and the user
     // can still take the file from where it is.
     showSnackBar(this, itemDetailText("Dokument je stažený, ale žádný program ho tu neumí "
                                       "otevřít: %1",
                                       "The document was downloaded, but no program here can open "
                                       "it: %1")
-                           .arg(QDir::toNativeSeparators(*unopened)));
-  } else if (failure) {
-    qInfo().noquote() << "[Equipment] document not opened:" << *failure;
+                           .arg(QDir::toNativeSeparators(*outcome.unopened)));
+  } else if (outcome.failure) {
+    qInfo().noquote() << "[Equipment] document not opened:" << *outcome.failure;
     showSnackBar(this,
                  itemDetailText("Dokument se nepodařilo otevřít", "Could not open the document"),
                  SnackBarVariant::Error);

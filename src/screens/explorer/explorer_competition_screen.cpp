@@ -15,10 +15,10 @@
 #include "services/explorer/cached_network_tile_provider.h"
 #include "services/explorer/explorer_map_layers.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/bottom_sheet.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 #include "widgets/map/map_view.h"
@@ -71,12 +71,10 @@ ExplorerCompetitionScreen::ExplorerCompetitionScreen(Services services, QWidget*
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 8);
-  bar->addWidget(new BackButton(this));
-  auto* title = new QLabel(QStringLiteral("Souboj o území"), this);
-  title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(title, 1);
+  const PageTitleBar titleBar = makePageTitleBar(this, {16, 12, 16, 8});
+  auto* bar = titleBar.bar;
+  auto* title = titleBar.title;
+  title->setText(QStringLiteral("Souboj o území"));
   _refresh = new QToolButton(this);
   _refresh->setObjectName(QStringLiteral("competitionRefresh"));
   const auto paintRefresh = [this] {

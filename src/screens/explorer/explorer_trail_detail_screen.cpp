@@ -23,8 +23,8 @@
 #include "registry/app_provider_registry.h"
 #include "services/explorer/cached_network_tile_provider.h"
 #include "services/explorer/explorer_map_layers.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
 #include "widgets/explorer/trail_charts.h"
@@ -243,13 +243,11 @@ ExplorerTrailDetailScreen::ExplorerTrailDetailScreen(ExplorerTrail trail, Servic
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(_trail.startedAt.toString(QStringLiteral("d. M. yyyy HH:mm")), this);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
+  _title->setText(_trail.startedAt.toString(QStringLiteral("d. M. yyyy HH:mm")));
   _title->setObjectName(QStringLiteral("title"));
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
   layout->addLayout(bar);
 
   auto* scroll = new QScrollArea(this);

@@ -15,7 +15,7 @@
 #include "providers/health_sync_provider.h"
 #include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/explorer/trail_list.h"
 
@@ -40,13 +40,10 @@ ExplorerTrailsScreen::ExplorerTrailsScreen(Services services, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   _title->setObjectName(QStringLiteral("title"));
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
   _recording = new QCheckBox(this);
   _recording->setObjectName(QStringLiteral("trailRecordingSwitch"));
   _recording->setProperty("variant", QStringLiteral("switch"));

@@ -20,8 +20,8 @@
 #include "providers/explorer/world_explorer_provider.h"
 #include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
@@ -137,12 +137,10 @@ WorldExplorerStatsScreen::WorldExplorerStatsScreen(Services services, QWidget* p
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  auto* title = new QLabel(QStringLiteral("Statistiky průzkumníku"), this);
-  title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(title, 1);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  auto* title = top.title;
+  title->setText(QStringLiteral("Statistiky průzkumníku"));
   layout->addLayout(bar);
 
   _tabBar = new world_explorer_stats_screen_detail::IconBesideLabelTabBar(this);
@@ -295,7 +293,7 @@ void WorldExplorerStatsScreen::_update() {
   } else {
     _leaderboardStack->setCurrentIndex(2);
   }
-  _leaderboardModel->setEntries(board);
+  _leaderboardModel->setRows(board);
 
   const QList<ExplorerRegionProgress> regions =
       _services.stats ? _services.stats->regionProgress() : QList<ExplorerRegionProgress>();

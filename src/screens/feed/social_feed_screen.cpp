@@ -26,10 +26,10 @@
 #include "services/auth/auth_service.h"
 #include "services/diary/events_list_service.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/growing_list_view.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/offline_widget.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
@@ -259,16 +259,13 @@ SocialFeedScreen::SocialFeedScreen(Services services, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 12, 8, 4);
+  const PageTitleBar top = makePageTitleBar(this, {8, 12, 8, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   // The page's column lays out without gaps, and a row inside it would take that: the title
   // keeps the usual gap from the back button and its focus ring.
   bar->setSpacing(6);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
   _title->setObjectName(QStringLiteral("title"));
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
   _filterMenu = new EventOriginFilterMenu(
       EventOriginFilter::all, [this](EventOriginFilter filter) { setOriginFilter(filter); },
       QStringLiteral("dynamic_feed"), this);

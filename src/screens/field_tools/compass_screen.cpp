@@ -15,8 +15,8 @@
 #include "providers/compass/compass_provider.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/field_tools/compass_views.h"
 
@@ -27,13 +27,9 @@ QString compassScreenText(const char* cs, const char* en) {
 }
 
 QHBoxLayout* compassTitleBar(QWidget* page, QLabel*& title) {
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(page));
-  title = new QLabel(page);
-  title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(title, 1);
-  return bar;
+  const PageTitleBar made = makePageTitleBar(page, {16, 12, 16, 4});
+  title = made.title;
+  return made.bar;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "widgets/common/button_kind.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/field_tools/morse_views.h"
 
@@ -133,13 +134,9 @@ FlashlightScreen::FlashlightScreen(FlashlightProvider* light, QWidget* parent)
   auto* column = new QVBoxLayout(_normalPage);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(_normalPage));
-  _title = new QLabel(_normalPage);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
-  column->addLayout(bar);
+  const PageTitleBar top = makePageTitleBar(_normalPage, {16, 12, 16, 4});
+  _title = top.title;
+  column->addLayout(top.bar);
   _tabBar = new QTabBar(_normalPage);
   _tabBar->setExpanding(true);
   _tabBar->setDocumentMode(true);

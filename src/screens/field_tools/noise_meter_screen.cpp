@@ -16,9 +16,9 @@
 #include "l10n/app_localizations.h"
 #include "providers/noise_meter/noise_meter_provider.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/field_tools/noise_meter_views.h"
@@ -91,12 +91,9 @@ NoiseMeterScreen::NoiseMeterScreen(NoiseMeterProvider* meter,
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   layout->addLayout(bar);
   _bodies = new QStackedWidget(this);
   _bodies->addWidget(_buildMeter());

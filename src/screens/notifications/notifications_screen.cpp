@@ -18,9 +18,9 @@
 #include "providers/qr_games_provider.h"
 #include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/loading_page.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/theme.h"
 
 NotificationsScreen::Services NotificationsScreen::Services::fromRegistry() {
@@ -46,14 +46,10 @@ NotificationsScreen::NotificationsScreen(Services services, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  // Shown by the navigator while the screen lies on top of another page.
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
   _title->setObjectName(QStringLiteral("title"));
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
   _markRead = new QPushButton(this);
   _markRead->setObjectName(QStringLiteral("markReadAction"));
   _markRead->setFlat(true);

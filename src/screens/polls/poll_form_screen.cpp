@@ -14,9 +14,9 @@
 #include "navigation/app_navigator.h"
 #include "services/api/api_service.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/text_role.h"
@@ -60,12 +60,9 @@ PollFormScreen::PollFormScreen(Services services, std::optional<Poll> editing, Q
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   layout->addLayout(bar);
 
   auto* scroll = new QScrollArea(this);

@@ -21,9 +21,9 @@
 #include "screens/polls/poll_form_screen.h"
 #include "services/api/api_service.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/theme.h"
@@ -94,12 +94,9 @@ PollsScreen::PollsScreen(Services services, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 8, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this);
+  auto* bar = top.bar;
+  _title = top.title;
   _refresh = new QToolButton(this);
   _refresh->setObjectName(QStringLiteral("refresh"));
   _refresh->setAutoRaise(true);

@@ -22,19 +22,10 @@ constexpr int kScoreRowHeight = 72;
 
 namespace qsb = qr_game_scoreboard_tab_detail;
 
-void QrScoreRowsModel::setRows(QList<Row> rows) {
-  beginResetModel();
-  _rows = std::move(rows);
-  endResetModel();
-}
-
-int QrScoreRowsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
-}
-
 QVariant QrScoreRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _rows.size()) return {};
-  const Row& row = _rows[index.row()];
+  const Row* found = rowOf(index);
+  if (!found) return {};
+  const Row& row = *found;
   if (role == RowRole) return QVariant::fromValue(row);
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
     return QStringLiteral("%1. %2, %3 b.").arg(row.place).arg(row.title).arg(row.points);

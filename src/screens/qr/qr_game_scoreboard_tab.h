@@ -11,32 +11,30 @@
 #include <QWidget>
 
 #include "models/qr_game_models.h"
+#include "widgets/common/row_list_model.h"
 
 class QLabel;
 class QListView;
 class QrGamesProvider;
 
-class QrScoreRowsModel : public QAbstractListModel {
+// One row of the standings: a player's or a team's.
+struct QrScoreRow {
+  int place = 0;
+  QString title;
+  QString subtitle;
+  qint64 points = 0;
+  qint64 scans = 0;
+  std::optional<QColor> teamColor;  // a team row's colour
+};
+
+class QrScoreRowsModel : public RowListModel<QrScoreRow> {
   Q_OBJECT
  public:
-  struct Row {
-    int place = 0;
-    QString title;
-    QString subtitle;
-    qint64 points = 0;
-    qint64 scans = 0;
-    std::optional<QColor> teamColor;  // a team row's colour
-  };
+  using Row = QrScoreRow;
   enum Role { RowRole = Qt::UserRole + 1 };
 
-  using QAbstractListModel::QAbstractListModel;
-  void setRows(QList<Row> rows);
-  const QList<Row>& rows() const { return _rows; }
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using RowListModel::RowListModel;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<Row> _rows;
 };
 Q_DECLARE_METATYPE(QrScoreRowsModel::Row)
 

@@ -29,11 +29,11 @@
 #include "services/report_download_service.h"
 #include "services/reports/report_job_text.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
 #include "widgets/common/chip.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
@@ -101,12 +101,9 @@ ReportsScreen::ReportsScreen(Services services, QWidget* parent)
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   layout->addLayout(bar);
   _title->setText(reportsTitleText());
   if (_services.auth) {

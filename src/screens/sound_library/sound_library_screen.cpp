@@ -36,6 +36,7 @@
 #include "widgets/common/icons.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/row_list_model.h"
 #include "widgets/common/snack_bar.h"
 #include "widgets/common/theme.h"
 
@@ -70,29 +71,21 @@ PendingTileRects pendingTileRects(const QRect& tile) {
 }  // namespace
 
 // The proposals awaiting moderation, with each tile's playing, progress and busy state.
-class PendingModel : public QAbstractListModel {
+class PendingModel : public RowListModel<SoundEntry> {
  public:
   enum Role { PlayingRole = Qt::UserRole + 1, ProgressRole, BusyRole };
-  using QAbstractListModel::QAbstractListModel;
+  using RowListModel::RowListModel;
 
-  void setEntries(QList<SoundEntry> entries) {
-    beginResetModel();
-    _entries = std::move(entries);
-    endResetModel();
-  }
-  const QList<SoundEntry>& entries() const { return _entries; }
   void touch() {
-    if (!_entries.isEmpty()) emit dataChanged(index(0), index(int(_entries.size()) - 1));
+    if (!rows().isEmpty()) emit dataChanged(index(0), index(int(rows().size()) - 1));
   }
   std::function<bool(const QString&)> playing, busy;
   std::function<double(const QString&)> progress;
 
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : int(_entries.size());
-  }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= _entries.size()) return {};
-    const SoundEntry& entry = _entries[index.row()];
+    const SoundEntry* found = rowOf(index);
+    if (!found) return {};
+    const SoundEntry& entry = *found;
     switch (role) {
       case Qt::DisplayRole:
       case Qt::AccessibleTextRole:
@@ -107,9 +100,6 @@ class PendingModel : public QAbstractListModel {
         return {};
     }
   }
-
- private:
-  QList<SoundEntry> _entries;
 };
 
 namespace {
@@ -129,7 +119,7 @@ class PendingTileDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     const ColorScheme& colors = Theme::instance().colors();
-    const SoundEntry& entry = _model->entries()[index.row()];
+    const SoundEntry& entry = _model->rows()[index.row()];
     const bool playing = index.data(PendingModel::PlayingRole).toBool();
     const bool busy = index.data(PendingModel::BusyRole).toBool();
     const PendingTileRects r = pendingTileRects(option.rect);
@@ -485,7 +475,7 @@ bool SoundLibraryScreen::canDelete() const { return _services.isAdmin(); }
 
 void SoundLibraryScreen::rebuild() {
   const SoundLibraryProvider& sounds = *_services.sounds;
-  if (_galleryModel->sounds() != sounds.gallery()) _galleryModel->setSounds(sounds.gallery());
+  if (_galleryModel->rows() != sounds.gallery()) _galleryModel->setRows(sounds.gallery());
   _galleryStack->setCurrentIndex(sounds.gallery().isEmpty()
                                      ? (sounds.isGalleryLoading() ? kListLoading : kListEmpty)
                                      : kListContent);
@@ -495,8 +485,8 @@ void SoundLibraryScreen::rebuild() {
 void SoundLibraryScreen::rebuildPending() {
   if (!_pendingModel) return;
   const SoundLibraryProvider& sounds = *_services.sounds;
-  if (_pendingModel->entries() != sounds.pending()) {
-    _pendingModel->setEntries(sounds.pending());
+  if (_pendingModel->rows() != sounds.pending()) {
+    _pendingModel->setRows(sounds.pending());
   } else {
     _pendingModel->touch();
   }
@@ -561,7 +551,7 @@ QCoro::Task<void> playSoundOn(QPointer<QWidget> screen, std::shared_ptr<AudioPla
 void SoundLibraryScreen::playCell(int row) {
   const QString id = _galleryModel->idAt(row);
   if (id.isEmpty()) return;
-  const SoundEntry entry = _galleryModel->sounds()[row];
+  const SoundEntry entry = _galleryModel->rows()[row];
   const QString key = QStringLiteral("g:") + id;
   AudioPlayer* player = playerFor(key);
   player->stop();
@@ -580,8 +570,8 @@ void SoundLibraryScreen::playCell(int row) {
 }
 
 void SoundLibraryScreen::togglePendingPlay(int row) {
-  if (!_pendingModel || row < 0 || row >= _pendingModel->entries().size()) return;
-  const SoundEntry entry = _pendingModel->entries()[row];
+  if (!_pendingModel || row < 0 || row >= _pendingModel->rows().size()) return;
+  const SoundEntry entry = _pendingModel->rows()[row];
   const QString key = QStringLiteral("p:") + entry.id;
   AudioPlayer* player = playerFor(key);
   if (_playing.contains(key)) {
@@ -620,17 +610,17 @@ QCoro::Task<void> SoundLibraryScreen::deleteCell(int row) {
 }
 
 QCoro::Task<void> SoundLibraryScreen::approvePending(int row) {
-  if (!_pendingModel || row < 0 || row >= _pendingModel->entries().size()) co_return;
-  const QString id = _pendingModel->entries()[row].id;
+  if (!_pendingModel || row < 0 || row >= _pendingModel->rows().size()) co_return;
+  const QString id = _pendingModel->rows()[row].id;
   SoundLibraryProvider* sounds = _services.sounds;
   auto action = [sounds, id]() -> QCoro::Task<void> { co_await sounds->approve(id); };
   co_await runPendingAction(id, action, libraryText("Zvuk schválen", "Sound approved"));
 }
 
 QCoro::Task<void> SoundLibraryScreen::rejectPending(int row) {
-  if (!_pendingModel || row < 0 || row >= _pendingModel->entries().size()) co_return;
+  if (!_pendingModel || row < 0 || row >= _pendingModel->rows().size()) co_return;
   QPointer<SoundLibraryScreen> self(this);
-  const QString id = _pendingModel->entries()[row].id;
+  const QString id = _pendingModel->rows()[row].id;
   const std::optional<QString> answer = co_await _services.askReason(this);
   if (!answer || !self) co_return;
   const QString trimmed = answer->trimmed();

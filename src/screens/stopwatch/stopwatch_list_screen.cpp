@@ -20,9 +20,9 @@
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 #include "widgets/stopwatch/stopwatch_views.h"
@@ -154,12 +154,9 @@ StopwatchListScreen::StopwatchListScreen(Services services, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   _syncing = new ProgressRing(20, this);
   bar->addWidget(_syncing);
   _unsynced = new QToolButton(this);
@@ -308,6 +305,6 @@ void StopwatchListScreen::_rebuild() {
   _unsynced->setAccessibleName(tip);
   _syncing->setToolTip(tip);
   const auto events = _stopwatch ? _stopwatch->events() : QList<std::shared_ptr<StopwatchEvent>>();
-  _model->setEvents(events);
+  _model->setRows(events);
   _body->setCurrentWidget(events.isEmpty() ? _empty : static_cast<QWidget*>(_list));
 }

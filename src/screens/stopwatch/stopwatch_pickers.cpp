@@ -43,17 +43,17 @@ StopwatchPersonPicker::StopwatchPersonPicker(QList<Camper> campers, QWidget* par
   _view = makeStopwatchCamperListView(_model, this);
   layout->addWidget(_view, 1);
   connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-    _model->setCampers(filterStopwatchCamperPickerOptions(_campers, text));
+    _model->setRows(filterStopwatchCamperPickerOptions(_campers, text));
   });
   connect(_view, &QListView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) emit picked(_model->campers().at(index.row()));
+    if (index.isValid()) emit picked(_model->rows().at(index.row()));
   });
-  _model->setCampers(filterStopwatchCamperPickerOptions(_campers, QString()));
+  _model->setRows(filterStopwatchCamperPickerOptions(_campers, QString()));
   _retranslate();
   setFocusProxy(_search);
 }
 
-const QList<Camper>& StopwatchPersonPicker::offered() const { return _model->campers(); }
+const QList<Camper>& StopwatchPersonPicker::offered() const { return _model->rows(); }
 
 void StopwatchPersonPicker::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
@@ -103,10 +103,10 @@ StopwatchRaceParticipantPicker::StopwatchRaceParticipantPicker(QList<Camper> cam
   layout->addWidget(_confirm);
 
   connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-    _model->setCampers(filterStopwatchCamperPickerOptions(_campers, text));
+    _model->setRows(filterStopwatchCamperPickerOptions(_campers, text));
   });
   connect(_view, &QListView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) toggle(_model->campers().at(index.row()).nId);
+    if (index.isValid()) toggle(_model->rows().at(index.row()).nId);
   });
   connect(_selectAll, &QPushButton::clicked, this, &StopwatchRaceParticipantPicker::selectShown);
   connect(_deselectAll, &QPushButton::clicked, this,
@@ -116,11 +116,11 @@ StopwatchRaceParticipantPicker::StopwatchRaceParticipantPicker(QList<Camper> cam
     std::sort(ids.begin(), ids.end());
     emit confirmed(ids);
   });
-  _model->setCampers(filterStopwatchCamperPickerOptions(_campers, QString()));
+  _model->setRows(filterStopwatchCamperPickerOptions(_campers, QString()));
   _update();
 }
 
-const QList<Camper>& StopwatchRaceParticipantPicker::offered() const { return _model->campers(); }
+const QList<Camper>& StopwatchRaceParticipantPicker::offered() const { return _model->rows(); }
 
 void StopwatchRaceParticipantPicker::toggle(qint64 camperId) {
   if (!_selected.remove(camperId)) _selected.insert(camperId);
@@ -128,12 +128,12 @@ void StopwatchRaceParticipantPicker::toggle(qint64 camperId) {
 }
 
 void StopwatchRaceParticipantPicker::selectShown() {
-  for (const Camper& camper : _model->campers()) _selected.insert(camper.nId);
+  for (const Camper& camper : _model->rows()) _selected.insert(camper.nId);
   _update();
 }
 
 void StopwatchRaceParticipantPicker::deselectShown() {
-  for (const Camper& camper : _model->campers()) _selected.remove(camper.nId);
+  for (const Camper& camper : _model->rows()) _selected.remove(camper.nId);
   _update();
 }
 

@@ -11,7 +11,7 @@
 #include "models/stopwatch/stopwatch_logic.h"
 #include "providers/stopwatch/stopwatch_provider.h"
 #include "registry/app_provider_registry.h"
-#include "widgets/common/back_button.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/theme.h"
 #include "widgets/stopwatch/stopwatch_views.h"
 
@@ -25,13 +25,9 @@ StopwatchResultsScreen::StopwatchResultsScreen(StopwatchProvider* stopwatch, QWi
   setObjectName(QStringLiteral("StopwatchResultsScreen"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  _title->setTextFormat(Qt::PlainText);
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   layout->addLayout(bar);
   _body = new QStackedWidget(this);
   _empty = new QLabel(_body);

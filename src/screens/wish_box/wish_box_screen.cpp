@@ -30,9 +30,9 @@
 #include "providers/wish_box_provider.h"
 #include "registry/app_provider_registry.h"
 #include "utils/spawn.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/dialogs.h"
 #include "widgets/common/icons.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/pull_to_refresh.h"
 #include "widgets/common/snack_bar.h"
@@ -240,12 +240,9 @@ WishBoxScreen::WishBoxScreen(Services services, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(16, 12, 16, 4);
-  bar->addWidget(new BackButton(this));
-  _title = new QLabel(this);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
-  bar->addWidget(_title, 1);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  auto* bar = top.bar;
+  _title = top.title;
   layout->addLayout(bar);
 
   QWidget* write = _buildWriteTab();

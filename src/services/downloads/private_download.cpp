@@ -169,3 +169,16 @@ QCoro::Task<QString> downloadAndOpenPrivately(MediaRequest request, PrivateDownl
   }
   co_return path;
 }
+
+QCoro::Task<PrivateOpenOutcome> openPrivateDownload(MediaRequest request,
+                                                    PrivateDownloadNaming naming) {
+  PrivateOpenOutcome outcome;
+  try {
+    co_await downloadAndOpenPrivately(std::move(request), std::move(naming));
+  } catch (const PrivateOpenFailure& refused) {
+    outcome.unopened = refused.localPath();
+  } catch (const std::exception& e) {
+    outcome.failure = QString::fromUtf8(e.what());
+  }
+  co_return outcome;
+}

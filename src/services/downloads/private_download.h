@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "config/media_request.h"
@@ -82,3 +83,15 @@ QCoro::Task<QString> downloadPrivately(MediaRequest request, PrivateDownloadNami
 // refuses it (the file stays). Gives the local path.
 QCoro::Task<QString> downloadAndOpenPrivately(MediaRequest request, PrivateDownloadNaming naming,
                                               http::ProgressCallback onProgress = {});
+
+// What became of a file the user asked to open, for the screens that tell it: opened (both none),
+// arrived but no program here opened it (`unopened`, where it waits), or did not arrive
+// (`failure`, the text for the log).
+struct PrivateOpenOutcome {
+  std::optional<QString> unopened;
+  std::optional<QString> failure;
+};
+
+// downloadAndOpenPrivately with its failures told in the outcome instead of thrown.
+QCoro::Task<PrivateOpenOutcome> openPrivateDownload(MediaRequest request,
+                                                    PrivateDownloadNaming naming);

@@ -1,15 +1,12 @@
 #include "services/explorer/measure_elevation_profile.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <cmath>
 #include <stdexcept>
 
-namespace measure_elevation {
+#include "utils/number_formatter.h"
 
-QString shortestDecimal(double value) {
-  return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
+namespace measure_elevation {
 
 double haversineMetres(geo::LatLng a, geo::LatLng b) {
   return geo::sphereDistanceMetres(a.lat, a.lng, b.lat, b.lng, kEarthRadiusMetres);
@@ -34,7 +31,7 @@ QString locationsText(const QList<geo::LatLng>& sampled) {
   QStringList parts;
   parts.reserve(sampled.size());
   for (const geo::LatLng& point : sampled)
-    parts << shortestDecimal(point.lat) + u',' + shortestDecimal(point.lng);
+    parts << shortestPlainDecimal(point.lat) + u',' + shortestPlainDecimal(point.lng);
   return parts.join(u'|');
 }
 

@@ -26,10 +26,7 @@ double measureTotalMetres(const QList<geo::LatLng>& points);
 // The indices sent for `count` points: every ceil(count / 100)-th from 0, and the last point
 // always.
 QList<int> sampledIndices(int count);
-// A number in its shortest form that reads back the same, never with an exponent ("0.00001",
-// not "1e-05"): the services read plain decimals only.
-QString shortestDecimal(double value);
-// "lat,lng|lat,lng…", each number as shortestDecimal writes it.
+// "lat,lng|lat,lng…", each number as shortestPlainDecimal writes it.
 QString locationsText(const QList<geo::LatLng>& sampled);
 
 // The profile of the service's "results" over the points that were sent. Throws

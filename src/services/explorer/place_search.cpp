@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "services/explorer/measure_elevation_profile.h"
+#include "utils/number_formatter.h"
 
 namespace place_search {
 
@@ -49,10 +50,9 @@ std::optional<GeoResult> GeoResult::fromJson(const Json& json) {
 
 QList<std::pair<QString, QString>> searchQuery(const QString& text, geo::LatLng centre) {
   const double d = kViewboxHalfDegrees;
-  using measure_elevation::shortestDecimal;
-  const QString viewbox = shortestDecimal(centre.lng - d) + u',' + shortestDecimal(centre.lat + d) +
-                          u',' + shortestDecimal(centre.lng + d) + u',' +
-                          shortestDecimal(centre.lat - d);
+  const QString viewbox =
+      shortestPlainDecimal(centre.lng - d) + u',' + shortestPlainDecimal(centre.lat + d) + u',' +
+      shortestPlainDecimal(centre.lng + d) + u',' + shortestPlainDecimal(centre.lat - d);
   return {{QStringLiteral("q"), text},
           {QStringLiteral("format"), QStringLiteral("jsonv2")},
           {QStringLiteral("limit"), QString::number(kHitLimit)},

@@ -7,6 +7,7 @@
 #include "config/api_config.h"
 #include "platform/http/http_client.h"
 #include "utils/error_utils.h"
+#include "utils/number_formatter.h"
 
 namespace poi_overpass {
 
@@ -44,12 +45,6 @@ QStringList selectors(PoiCategory category) {
   return {};
 }
 
-QString shortestDecimal(double value) {
-  QString out = QString::number(value, 'f', QLocale::FloatingPointShortest);
-  if (!out.contains(u'.') && std::isfinite(value)) out += QStringLiteral(".0");
-  return out;
-}
-
 PoiBox enlargedBox(GeoPoint southWest, GeoPoint northEast) {
   const double dLat = (northEast.lat - southWest.lat) * 0.3;
   const double dLng = (northEast.lng - southWest.lng) * 0.3;
@@ -57,8 +52,12 @@ PoiBox enlargedBox(GeoPoint southWest, GeoPoint northEast) {
 }
 
 QString boxText(const PoiBox& box) {
-  return u'(' + shortestDecimal(box.south) + u',' + shortestDecimal(box.west) + u',' +
-         shortestDecimal(box.north) + u',' + shortestDecimal(box.east) + u')';
+  // A whole degree keeps its ".0", as the query language writes a coordinate.
+  const auto decimal = [](double value) {
+    return shortestPlainDecimal(value, WholeNumber::withPoint);
+  };
+  return u'(' + decimal(box.south) + u',' + decimal(box.west) + u',' + decimal(box.north) + u',' +
+         decimal(box.east) + u')';
 }
 
 QString buildQuery(const QList<PoiCategory>& categories, const PoiBox& box) {

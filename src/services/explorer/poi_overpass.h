@@ -33,9 +33,6 @@ namespace poi_overpass {
 
 // The node selectors of a category, in their fixed order (`node["amenity"="drinking_water"]`).
 QStringList selectors(PoiCategory category);
-// The shortest decimal that reads back as `value`, never in exponent form, with ".0" on a whole
-// number.
-QString shortestDecimal(double value);
 // The visible box grown by 30 % of its height and width on each side.
 PoiBox enlargedBox(GeoPoint southWest, GeoPoint northEast);
 // "(south,west,north,east)".

@@ -55,19 +55,10 @@ QString eventRowDate(const AttachmentEvent& event) {
 
 // ---- Model and proxy ----
 
-void AttachmentsModel::setAttachments(QList<Attachment> attachments) {
-  beginResetModel();
-  _attachments = std::move(attachments);
-  endResetModel();
-}
-
-int AttachmentsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_attachments.size());
-}
-
 QVariant AttachmentsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _attachments.size()) return {};
-  const Attachment& a = _attachments.at(index.row());
+  const Attachment* found = rowOf(index);
+  if (!found) return {};
+  const Attachment& a = *found;
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return cardTitle(a);
   if (role == AttachmentRole) return QVariant::fromValue(index.row());
   return {};
@@ -81,8 +72,8 @@ void AttachmentsFilterProxy::setFilter(AttachmentTypeFilter filter) {
 
 bool AttachmentsFilterProxy::filterAcceptsRow(int row, const QModelIndex&) const {
   const auto* model = qobject_cast<const AttachmentsModel*>(sourceModel());
-  if (!model || row >= model->attachments().size()) return false;
-  return attachmentPassesFilter(model->attachments().at(row), _filter);
+  if (!model || row >= model->rows().size()) return false;
+  return attachmentPassesFilter(model->rows().at(row), _filter);
 }
 
 // ---- Pictures ----
@@ -180,7 +171,7 @@ QSize AttachmentCardDelegate::sizeHint(const QStyleOptionViewItem& option,
   if (!model) return QSize(width, 120);
   const QModelIndex source =
       static_cast<const QSortFilterProxyModel*>(index.model())->mapToSource(index);
-  const Attachment& a = model->attachments().at(source.row());
+  const Attachment& a = model->rows().at(source.row());
   const Layout layout = layoutFor(a, QRect(0, 0, width, 100000));
   int bottom = layout.player.isEmpty() ? layout.title.bottom() : layout.player.bottom();
   if (!layout.eventRows.isEmpty()) bottom = layout.eventRows.last().bottom();
@@ -194,7 +185,7 @@ void AttachmentCardDelegate::updateEditorGeometry(QWidget* editor,
   const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
   const auto* model = proxy ? qobject_cast<const AttachmentsModel*>(proxy->sourceModel()) : nullptr;
   if (!model) return;
-  const Attachment& a = model->attachments().at(proxy->mapToSource(index).row());
+  const Attachment& a = model->rows().at(proxy->mapToSource(index).row());
   editor->setGeometry(layoutFor(a, option.rect.adjusted(4, 4, -4, -4)).player);
 }
 
@@ -203,7 +194,7 @@ void AttachmentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
   const auto* model = proxy ? qobject_cast<const AttachmentsModel*>(proxy->sourceModel()) : nullptr;
   if (!model) return;
-  const Attachment& a = model->attachments().at(proxy->mapToSource(index).row());
+  const Attachment& a = model->rows().at(proxy->mapToSource(index).row());
   const ColorScheme& colors = Theme::instance().colors();
   const QRect card = option.rect.adjusted(4, 4, -4, -4);
   painter->save();
@@ -333,7 +324,7 @@ bool AttachmentCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
       proxy ? qobject_cast<const AttachmentsModel*>(proxy->sourceModel()) : nullptr;
   if (!source) return false;
   // Copies: an action may replace the list under this delegate.
-  const Attachment a = source->attachments().at(proxy->mapToSource(index).row());
+  const Attachment a = source->rows().at(proxy->mapToSource(index).row());
   const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
   const Layout layout = layoutFor(a, option.rect.adjusted(4, 4, -4, -4));
   for (int i = 0; i < layout.eventRows.size(); ++i) {
@@ -473,7 +464,7 @@ QAbstractButton* AttachmentsListContent::filterButton(AttachmentTypeFilter filte
 
 void AttachmentsListContent::setAttachments(QList<Attachment> attachments) {
   _counts = countAttachmentTypes(attachments);
-  _model->setAttachments(std::move(attachments));
+  _model->setRows(std::move(attachments));
   _refreshLabels();
   _relayout();
   _attachAudioPlayers();
@@ -506,7 +497,7 @@ void AttachmentsListContent::_attachAudioPlayers() {
   for (QListView* view : {_grid, _list}) {
     for (int row = 0; row < _proxy->rowCount(); ++row) {
       const QModelIndex index = _proxy->index(row, 0);
-      const Attachment& a = _model->attachments().at(_proxy->mapToSource(index).row());
+      const Attachment& a = _model->rows().at(_proxy->mapToSource(index).row());
       if (!a.isAudio() || view->indexWidget(index)) continue;
       AudioCommentPlayerArgs args;
       args.url = a.sUrlFull;

@@ -18,6 +18,7 @@
 #include "models/diary/attachment.h"
 #include "platform/image_cache/image_cache.h"
 #include "services/attachments/attachment_gallery_rules.h"
+#include "widgets/common/row_list_model.h"
 
 class QAbstractButton;
 class QLabel;
@@ -26,18 +27,12 @@ class PullToRefresh;
 class QStackedWidget;
 class QVBoxLayout;
 
-class AttachmentsModel : public QAbstractListModel {
+class AttachmentsModel : public RowListModel<Attachment> {
   Q_OBJECT
  public:
   enum Role { AttachmentRole = Qt::UserRole + 1 };
-  using QAbstractListModel::QAbstractListModel;
-  void setAttachments(QList<Attachment> attachments);
-  const QList<Attachment>& attachments() const { return _attachments; }
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using RowListModel::RowListModel;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<Attachment> _attachments;
 };
 
 class AttachmentsFilterProxy : public QSortFilterProxyModel {

@@ -6,12 +6,6 @@
 
 #include "widgets/common/theme.h"
 
-void SoundGridModel::setSounds(QList<SoundEntry> sounds) {
-  beginResetModel();
-  _sounds = std::move(sounds);
-  endResetModel();
-}
-
 void SoundGridModel::setHighlighted(const QString& id) {
   setHighlighted(id.isEmpty() ? QSet<QString>() : QSet<QString>{id});
 }
@@ -19,16 +13,13 @@ void SoundGridModel::setHighlighted(const QString& id) {
 void SoundGridModel::setHighlighted(const QSet<QString>& ids) {
   if (ids == _highlighted) return;
   _highlighted = ids;
-  if (!_sounds.isEmpty()) emit dataChanged(index(0), index(int(_sounds.size()) - 1));
-}
-
-int SoundGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_sounds.size());
+  if (!rows().isEmpty()) emit dataChanged(index(0), index(int(rows().size()) - 1));
 }
 
 QVariant SoundGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _sounds.size()) return {};
-  const SoundEntry& sound = _sounds[index.row()];
+  const SoundEntry* found = rowOf(index);
+  if (!found) return {};
+  const SoundEntry& sound = *found;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

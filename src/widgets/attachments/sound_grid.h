@@ -8,27 +8,24 @@
 #include <QStyledItemDelegate>
 
 #include "models/sound_entry.h"
+#include "widgets/common/row_list_model.h"
 
-class SoundGridModel : public QAbstractListModel {
+class SoundGridModel : public RowListModel<SoundEntry> {
   Q_OBJECT
  public:
   enum Role { IdRole = Qt::UserRole + 1, EmojiRole, HighlightedRole };
-  using QAbstractListModel::QAbstractListModel;
+  using RowListModel::RowListModel;
 
-  void setSounds(QList<SoundEntry> sounds);
-  const QList<SoundEntry>& sounds() const { return _sounds; }
   // The highlighted sound; an empty id highlights none.
   void setHighlighted(const QString& id);
   void setHighlighted(const QSet<QString>& ids);
   QString idAt(int row) const {
-    return row >= 0 && row < _sounds.size() ? _sounds[row].id : QString();
+    return row >= 0 && row < rows().size() ? rows()[row].id : QString();
   }
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
-  QList<SoundEntry> _sounds;
   QSet<QString> _highlighted;
 };
 

@@ -210,7 +210,7 @@ void SoundLibrarySheet::refresh() {
     _body->setCurrentIndex(kPickerEmpty);
   } else {
     _body->setCurrentIndex(kPickerList);
-    if (_model->sounds() != *_sounds) _model->setSounds(*_sounds);
+    if (_model->rows() != *_sounds) _model->setRows(*_sounds);
   }
   _model->setHighlighted(_previewId.value_or(QString()));
 }

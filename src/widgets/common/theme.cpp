@@ -191,6 +191,15 @@ QString themeButtonKinds(const ColorScheme& c) {
       "border: 2px solid transparent; border-radius: 20px; padding: 8px 12px; min-height: 20px;");
   const QString outlinedGeometry = QStringLiteral("border: 1px solid; padding: 9px 23px;");
 
+  // Most kinds look the same unchecked as at rest and take the primary colour's focus border.
+  const auto steady = [&c](QString selector, QString geometry, ThemeButtonPaint rest,
+                           ThemeButtonPaint checked, QString focusGeometry = {},
+                           QColor disabledBackground = Qt::transparent) {
+    return ThemeButtonLook{
+        std::move(selector),      std::move(geometry), rest, checked, rest, c.primary,
+        std::move(focusGeometry), disabledBackground};
+  };
+
   const ThemeButtonLook looks[] = {
       // filled: the default of every QPushButton
       {QStringLiteral("QPushButton"),
@@ -203,14 +212,7 @@ QString themeButtonKinds(const ColorScheme& c) {
        {},
        disabledFill},
       // a flat push button is a text button
-      {QStringLiteral("QPushButton:flat"),
-       textGeometry,
-       textRest,
-       selected,
-       textRest,
-       c.primary,
-       {},
-       none},
+      steady(QStringLiteral("QPushButton:flat"), textGeometry, textRest, selected),
       {QStringLiteral("QPushButton[variant=\"tonal\"]"),
        QStringLiteral("border: 2px solid transparent;"),
        {c.secondaryContainer, c.onSecondaryContainer, none},
@@ -219,30 +221,14 @@ QString themeButtonKinds(const ColorScheme& c) {
        c.primary,
        {},
        disabledFill},
-      {QStringLiteral("QPushButton[variant=\"outlined\"]"),
-       outlinedGeometry,
-       {none, c.primary, c.outline},
-       selectedOutlined,
-       {none, c.primary, c.outline},
-       c.primary,
-       QStringLiteral("border-width: 2px; padding: 8px 22px;"),
-       none},
-      {QStringLiteral("QPushButton[variant=\"segment\"]"),
-       QStringLiteral("border: 1px solid; padding: 9px 13px;"),
-       {none, c.onSurface, c.outline},
-       selectedOutlined,
-       {none, c.onSurface, c.outline},
-       c.primary,
-       QStringLiteral("border-width: 2px; padding: 8px 12px;"),
-       none},
-      {QStringLiteral("QPushButton[variant=\"text\"]"),
-       textGeometry,
-       textRest,
-       selected,
-       textRest,
-       c.primary,
-       {},
-       none},
+      steady(QStringLiteral("QPushButton[variant=\"outlined\"]"), outlinedGeometry,
+             {none, c.primary, c.outline}, selectedOutlined,
+             QStringLiteral("border-width: 2px; padding: 8px 22px;")),
+      steady(QStringLiteral("QPushButton[variant=\"segment\"]"),
+             QStringLiteral("border: 1px solid; padding: 9px 13px;"),
+             {none, c.onSurface, c.outline}, selectedOutlined,
+             QStringLiteral("border-width: 2px; padding: 8px 12px;")),
+      steady(QStringLiteral("QPushButton[variant=\"text\"]"), textGeometry, textRest, selected),
       {QStringLiteral("QPushButton[variant=\"danger\"]"),
        QStringLiteral("border: 2px solid transparent;"),
        {c.error, c.onError, none},
@@ -251,64 +237,40 @@ QString themeButtonKinds(const ColorScheme& c) {
        c.onErrorContainer,
        {},
        disabledFill},
-      {QStringLiteral("QPushButton[variant=\"elevated\"]"),
-       QStringLiteral("border: 2px solid transparent; border-bottom: 1px solid %1;")
-           .arg(shadowLine),
-       {c.surfaceContainerLow, c.primary, keep},
-       {c.secondaryContainer, c.onSecondaryContainer, keep},
-       {c.surfaceContainerLow, c.primary, keep},
-       c.primary,
-       {},
-       disabledFill},
-      {QStringLiteral("QPushButton[variant=\"fab\"]"),
-       QStringLiteral("border: 2px solid transparent; border-bottom: 1px solid %1; "
-                      "border-radius: 16px; padding: 16px 20px; min-height: 24px;")
-           .arg(shadowLine),
-       {c.primaryContainer, c.onPrimaryContainer, keep},
-       {c.primary, c.onPrimary, keep},
-       {c.primaryContainer, c.onPrimaryContainer, keep},
-       c.primary,
-       {},
-       disabledFill},
-      {QStringLiteral("QPushButton[variant=\"chip\"]"),
-       QStringLiteral("border: 1px solid; border-radius: 8px; padding: 5px 15px; min-height: 20px; "
-                      "font-weight: 500;"),
-       {none, c.onSurfaceVariant, c.outline},
-       {c.secondaryContainer, c.onSecondaryContainer, c.secondaryContainer},
-       {none, c.onSurfaceVariant, c.outline},
-       c.primary,
-       QStringLiteral("border-width: 2px; padding: 4px 14px;"),
-       none},
+      steady(QStringLiteral("QPushButton[variant=\"elevated\"]"),
+             QStringLiteral("border: 2px solid transparent; border-bottom: 1px solid %1;")
+                 .arg(shadowLine),
+             {c.surfaceContainerLow, c.primary, keep},
+             {c.secondaryContainer, c.onSecondaryContainer, keep}, {}, disabledFill),
+      steady(QStringLiteral("QPushButton[variant=\"fab\"]"),
+             QStringLiteral("border: 2px solid transparent; border-bottom: 1px solid %1; "
+                            "border-radius: 16px; padding: 16px 20px; min-height: 24px;")
+                 .arg(shadowLine),
+             {c.primaryContainer, c.onPrimaryContainer, keep}, {c.primary, c.onPrimary, keep}, {},
+             disabledFill),
+      steady(QStringLiteral("QPushButton[variant=\"chip\"]"),
+             QStringLiteral("border: 1px solid; border-radius: 8px; padding: 5px 15px; "
+                            "min-height: 20px; font-weight: 500;"),
+             {none, c.onSurfaceVariant, c.outline},
+             {c.secondaryContainer, c.onSecondaryContainer, c.secondaryContainer},
+             QStringLiteral("border-width: 2px; padding: 4px 14px;")),
       // A card holds its own labels and layout: no padding of the button's, and no minimum height
       // (-1 leaves the card's own minimum and its layout's alone; any length would replace them).
-      {QStringLiteral("QPushButton[variant=\"card\"]"),
-       QStringLiteral("border: 2px solid transparent; border-radius: 12px; padding: 0px; "
-                      "min-height: -1px; font-weight: 400; text-align: left;"),
-       {c.surfaceContainerLow, c.onSurface, none},
-       selected,
-       {c.surfaceContainerLow, c.onSurface, none},
-       c.primary,
-       {},
-       Theme::withOpacity(c.onSurface, 0.04)},
-      {QStringLiteral("QPushButton[variant=\"navigation\"]"),
-       QStringLiteral("border: 2px solid transparent; border-radius: 20px; padding: 9px 16px; "
-                      "min-height: -1px; font-weight: 500; text-align: left;"),
-       {none, c.onSurfaceVariant, none},
-       selected,
-       {none, c.onSurfaceVariant, none},
-       c.primary,
-       {},
-       none},
+      steady(QStringLiteral("QPushButton[variant=\"card\"]"),
+             QStringLiteral("border: 2px solid transparent; border-radius: 12px; padding: 0px; "
+                            "min-height: -1px; font-weight: 400; text-align: left;"),
+             {c.surfaceContainerLow, c.onSurface, none}, selected, {},
+             Theme::withOpacity(c.onSurface, 0.04)),
+      steady(
+          QStringLiteral("QPushButton[variant=\"navigation\"]"),
+          QStringLiteral("border: 2px solid transparent; border-radius: 20px; padding: 9px 16px; "
+                         "min-height: -1px; font-weight: 500; text-align: left;"),
+          {none, c.onSurfaceVariant, none}, selected),
 
       // icon buttons: the default of every QToolButton
-      {QStringLiteral("QToolButton"),
-       QStringLiteral("border: 2px solid transparent; border-radius: 20px; padding: 6px;"),
-       {none, c.onSurfaceVariant, none},
-       selected,
-       {none, c.onSurfaceVariant, none},
-       c.primary,
-       {},
-       none},
+      steady(QStringLiteral("QToolButton"),
+             QStringLiteral("border: 2px solid transparent; border-radius: 20px; padding: 6px;"),
+             {none, c.onSurfaceVariant, none}, selected),
       {QStringLiteral("QToolButton[variant=\"tonal\"]"),
        QStringLiteral("border-radius: 20px;"),
        {c.secondaryContainer, c.onSecondaryContainer, none},
@@ -325,30 +287,16 @@ QString themeButtonKinds(const ColorScheme& c) {
        c.onPrimaryContainer,
        {},
        disabledFill},
-      {QStringLiteral("QToolButton[variant=\"outlined\"]"),
-       QStringLiteral("border: 1px solid; border-radius: 20px; padding: 7px;"),
-       {none, c.onSurfaceVariant, c.outline},
-       selectedOutlined,
-       {none, c.onSurfaceVariant, c.outline},
-       c.primary,
-       QStringLiteral("border-width: 2px; padding: 6px;"),
-       none},
-      {QStringLiteral("QToolButton[variant=\"text\"]"),
-       QStringLiteral("padding: 6px 10px;"),
-       textRest,
-       selected,
-       textRest,
-       c.primary,
-       {},
-       none},
-      {QStringLiteral("QToolButton[variant=\"fab\"]"),
-       QStringLiteral("border-bottom: 1px solid %1; border-radius: 16px;").arg(shadowLine),
-       {c.primaryContainer, c.onPrimaryContainer, keep},
-       {c.primary, c.onPrimary, keep},
-       {c.primaryContainer, c.onPrimaryContainer, keep},
-       c.primary,
-       {},
-       disabledFill},
+      steady(QStringLiteral("QToolButton[variant=\"outlined\"]"),
+             QStringLiteral("border: 1px solid; border-radius: 20px; padding: 7px;"),
+             {none, c.onSurfaceVariant, c.outline}, selectedOutlined,
+             QStringLiteral("border-width: 2px; padding: 6px;")),
+      steady(QStringLiteral("QToolButton[variant=\"text\"]"), QStringLiteral("padding: 6px 10px;"),
+             textRest, selected),
+      steady(QStringLiteral("QToolButton[variant=\"fab\"]"),
+             QStringLiteral("border-bottom: 1px solid %1; border-radius: 16px;").arg(shadowLine),
+             {c.primaryContainer, c.onPrimaryContainer, keep}, {c.primary, c.onPrimary, keep}, {},
+             disabledFill),
   };
   QString rules;
   for (const ThemeButtonLook& look : looks) rules += themeButtonRules(look, c);
@@ -394,11 +342,8 @@ QColor Theme::blend(const QColor& base, const QColor& overlay, double opacity) {
 
 namespace {
 double relativeLuminance(const QColor& color) {
-  const auto channel = [](double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-         0.0722 * channel(color.blueF());
+  return 0.2126 * gammaDecode(color.redF()) + 0.7152 * gammaDecode(color.greenF()) +
+         0.0722 * gammaDecode(color.blueF());
 }
 }  // namespace
 
@@ -415,46 +360,78 @@ QColor Theme::textOn(const QColor& background) {
   return contrast(dark, background) > contrast(white, background) ? dark : white;
 }
 
+namespace {
+
+// The tonal palettes a scheme draws from: the seed's hue at several chromas, the tertiary turned
+// 60 degrees from it, and a fixed red for errors.
+enum class SchemePalette { primary, secondary, tertiary, neutral, neutralVariant, error };
+
+// One role of the scheme: the palette it comes from and its tone in the light and the dark scheme.
+struct SchemeTone {
+  QColor ColorScheme::*role;
+  SchemePalette palette;
+  double light, dark;
+};
+
+constexpr SchemeTone kSchemeTones[] = {
+    {&ColorScheme::primary, SchemePalette::primary, 40, 80},
+    {&ColorScheme::onPrimary, SchemePalette::primary, 100, 20},
+    {&ColorScheme::primaryContainer, SchemePalette::primary, 90, 30},
+    {&ColorScheme::onPrimaryContainer, SchemePalette::primary, 10, 90},
+    {&ColorScheme::inversePrimary, SchemePalette::primary, 80, 40},
+    {&ColorScheme::secondary, SchemePalette::secondary, 40, 80},
+    {&ColorScheme::onSecondary, SchemePalette::secondary, 100, 20},
+    {&ColorScheme::secondaryContainer, SchemePalette::secondary, 90, 30},
+    {&ColorScheme::onSecondaryContainer, SchemePalette::secondary, 10, 90},
+    {&ColorScheme::tertiary, SchemePalette::tertiary, 40, 80},
+    {&ColorScheme::onTertiary, SchemePalette::tertiary, 100, 20},
+    {&ColorScheme::tertiaryContainer, SchemePalette::tertiary, 90, 30},
+    {&ColorScheme::onTertiaryContainer, SchemePalette::tertiary, 10, 90},
+    {&ColorScheme::error, SchemePalette::error, 40, 80},
+    {&ColorScheme::onError, SchemePalette::error, 100, 20},
+    {&ColorScheme::errorContainer, SchemePalette::error, 90, 30},
+    {&ColorScheme::onErrorContainer, SchemePalette::error, 10, 90},
+    {&ColorScheme::surface, SchemePalette::neutral, 98, 6},
+    {&ColorScheme::onSurface, SchemePalette::neutral, 10, 90},
+    {&ColorScheme::surfaceVariant, SchemePalette::neutralVariant, 90, 30},
+    {&ColorScheme::onSurfaceVariant, SchemePalette::neutralVariant, 30, 80},
+    {&ColorScheme::surfaceContainerLowest, SchemePalette::neutral, 100, 4},
+    {&ColorScheme::surfaceContainerLow, SchemePalette::neutral, 96, 10},
+    {&ColorScheme::surfaceContainer, SchemePalette::neutral, 94, 12},
+    {&ColorScheme::surfaceContainerHigh, SchemePalette::neutral, 92, 17},
+    {&ColorScheme::surfaceContainerHighest, SchemePalette::neutral, 90, 22},
+    {&ColorScheme::inverseSurface, SchemePalette::neutral, 20, 90},
+    {&ColorScheme::onInverseSurface, SchemePalette::neutral, 95, 20},
+    {&ColorScheme::outline, SchemePalette::neutralVariant, 50, 60},
+    {&ColorScheme::outlineVariant, SchemePalette::neutralVariant, 80, 30},
+};
+
+QColor schemeTone(SchemePalette palette, double hue, double tone) {
+  switch (palette) {
+    case SchemePalette::primary:
+      return Theme::tone(hue, 48, tone);
+    case SchemePalette::secondary:
+      return Theme::tone(hue, 16, tone);
+    case SchemePalette::tertiary:
+      return Theme::tone(std::fmod(hue + 60.0, 360.0), 24, tone);
+    case SchemePalette::neutral:
+      return Theme::tone(hue, 4, tone);
+    case SchemePalette::neutralVariant:
+      return Theme::tone(hue, 8, tone);
+    case SchemePalette::error:
+      break;
+  }
+  return Theme::tone(35, 67, tone);
+}
+
+}  // namespace
+
 ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
   const double hue = seedHue(seed);
-  auto p = [&](double t) { return Theme::tone(hue, 48, t); };
-  auto s = [&](double t) { return Theme::tone(hue, 16, t); };
-  auto t3 = [&](double t) { return Theme::tone(std::fmod(hue + 60.0, 360.0), 24, t); };
-  auto n = [&](double t) { return Theme::tone(hue, 4, t); };
-  auto nv = [&](double t) { return Theme::tone(hue, 8, t); };
-  auto e = [&](double t) { return Theme::tone(35, 67, t); };
-
   ColorScheme c;
   c.dark = dark;
-  if (!dark) {
-    c.primary = p(40), c.onPrimary = p(100), c.primaryContainer = p(90),
-    c.onPrimaryContainer = p(10);
-    c.inversePrimary = p(80);
-    c.secondary = s(40), c.onSecondary = s(100), c.secondaryContainer = s(90);
-    c.onSecondaryContainer = s(10);
-    c.tertiary = t3(40), c.onTertiary = t3(100), c.tertiaryContainer = t3(90);
-    c.onTertiaryContainer = t3(10);
-    c.error = e(40), c.onError = e(100), c.errorContainer = e(90), c.onErrorContainer = e(10);
-    c.surface = n(98), c.onSurface = n(10), c.surfaceVariant = nv(90), c.onSurfaceVariant = nv(30);
-    c.surfaceContainerLowest = n(100), c.surfaceContainerLow = n(96), c.surfaceContainer = n(94);
-    c.surfaceContainerHigh = n(92), c.surfaceContainerHighest = n(90);
-    c.inverseSurface = n(20), c.onInverseSurface = n(95);
-    c.outline = nv(50), c.outlineVariant = nv(80);
-  } else {
-    c.primary = p(80), c.onPrimary = p(20), c.primaryContainer = p(30),
-    c.onPrimaryContainer = p(90);
-    c.inversePrimary = p(40);
-    c.secondary = s(80), c.onSecondary = s(20), c.secondaryContainer = s(30);
-    c.onSecondaryContainer = s(90);
-    c.tertiary = t3(80), c.onTertiary = t3(20), c.tertiaryContainer = t3(30);
-    c.onTertiaryContainer = t3(90);
-    c.error = e(80), c.onError = e(20), c.errorContainer = e(30), c.onErrorContainer = e(90);
-    c.surface = n(6), c.onSurface = n(90), c.surfaceVariant = nv(30), c.onSurfaceVariant = nv(80);
-    c.surfaceContainerLowest = n(4), c.surfaceContainerLow = n(10), c.surfaceContainer = n(12);
-    c.surfaceContainerHigh = n(17), c.surfaceContainerHighest = n(22);
-    c.inverseSurface = n(90), c.onInverseSurface = n(20);
-    c.outline = nv(60), c.outlineVariant = nv(30);
-  }
+  for (const SchemeTone& entry : kSchemeTones)
+    c.*entry.role = schemeTone(entry.palette, hue, dark ? entry.dark : entry.light);
   c.shadow = QColor(0, 0, 0);
   c.scrim = QColor(0, 0, 0);
   if (dark) c.grey600 = QColor(0xBD, 0xBD, 0xBD);
@@ -650,27 +627,31 @@ void Theme::apply() {
     _style = new AppStyle;
     QApplication::setStyle(_style);
   }
+  // Each role of the palette and the scheme's colour it takes.
+  static constexpr std::pair<QPalette::ColorRole, QColor ColorScheme::*> roles[] = {
+      {QPalette::Window, &ColorScheme::surface},
+      {QPalette::WindowText, &ColorScheme::onSurface},
+      {QPalette::Base, &ColorScheme::surfaceContainerLowest},
+      {QPalette::AlternateBase, &ColorScheme::surfaceContainerLow},
+      {QPalette::Text, &ColorScheme::onSurface},
+      {QPalette::PlaceholderText, &ColorScheme::onSurfaceVariant},
+      {QPalette::Button, &ColorScheme::surfaceContainerLow},
+      {QPalette::ButtonText, &ColorScheme::onSurface},
+      {QPalette::BrightText, &ColorScheme::onError},
+      {QPalette::Highlight, &ColorScheme::primary},
+      {QPalette::HighlightedText, &ColorScheme::onPrimary},
+      {QPalette::ToolTipBase, &ColorScheme::inverseSurface},
+      {QPalette::ToolTipText, &ColorScheme::onInverseSurface},
+      {QPalette::Link, &ColorScheme::primary},
+      {QPalette::LinkVisited, &ColorScheme::tertiary},
+      {QPalette::Light, &ColorScheme::surfaceContainerLowest},
+      {QPalette::Midlight, &ColorScheme::surfaceContainerHigh},
+      {QPalette::Mid, &ColorScheme::outlineVariant},
+      {QPalette::Dark, &ColorScheme::outline},
+      {QPalette::Shadow, &ColorScheme::shadow},
+  };
   QPalette pal;
-  pal.setColor(QPalette::Window, c.surface);
-  pal.setColor(QPalette::WindowText, c.onSurface);
-  pal.setColor(QPalette::Base, c.surfaceContainerLowest);
-  pal.setColor(QPalette::AlternateBase, c.surfaceContainerLow);
-  pal.setColor(QPalette::Text, c.onSurface);
-  pal.setColor(QPalette::PlaceholderText, c.onSurfaceVariant);
-  pal.setColor(QPalette::Button, c.surfaceContainerLow);
-  pal.setColor(QPalette::ButtonText, c.onSurface);
-  pal.setColor(QPalette::BrightText, c.onError);
-  pal.setColor(QPalette::Highlight, c.primary);
-  pal.setColor(QPalette::HighlightedText, c.onPrimary);
-  pal.setColor(QPalette::ToolTipBase, c.inverseSurface);
-  pal.setColor(QPalette::ToolTipText, c.onInverseSurface);
-  pal.setColor(QPalette::Link, c.primary);
-  pal.setColor(QPalette::LinkVisited, c.tertiary);
-  pal.setColor(QPalette::Light, c.surfaceContainerLowest);
-  pal.setColor(QPalette::Midlight, c.surfaceContainerHigh);
-  pal.setColor(QPalette::Mid, c.outlineVariant);
-  pal.setColor(QPalette::Dark, c.outline);
-  pal.setColor(QPalette::Shadow, c.shadow);
+  for (const auto& [role, color] : roles) pal.setColor(role, c.*color);
   const QColor disabledText = withOpacity(c.onSurface, 0.38);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     pal.setColor(QPalette::Disabled, role, disabledText);

@@ -75,7 +75,7 @@ void DashboardRecentEvents::setState(QList<std::shared_ptr<Event>> events, bool 
                                      QHash<qint64, ReactionCounts> reactionCounts) {
   _events = std::move(events);
   _loading = loading;
-  _model->setEvents(_events);
+  _model->setRows(_events);
   _model->setReactionCounts(std::move(reactionCounts));
   if (!_events.isEmpty() && !_list) _makeList();
   if (_list) _list->setVisible(!_events.isEmpty());

@@ -212,24 +212,15 @@ void EventsListModel::_loadMoreIfFilterNeedsEvents() {
   });
 }
 
-void EventRowsModel::setEvents(QList<std::shared_ptr<Event>> events) {
-  beginResetModel();
-  _events = std::move(events);
-  endResetModel();
-}
-
 void EventRowsModel::setReactionCounts(QHash<qint64, ReactionCounts> counts) {
   _reactions = std::move(counts);
-  if (!_events.isEmpty()) emit dataChanged(index(0), index(int(_events.size()) - 1));
-}
-
-int EventRowsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_events.size());
+  if (!rows().isEmpty()) emit dataChanged(index(0), index(int(rows().size()) - 1));
 }
 
 QVariant EventRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _events.size()) return {};
-  const std::shared_ptr<Event>& event = _events[index.row()];
+  const std::shared_ptr<Event>* found = rowOf(index);
+  if (!found) return {};
+  const std::shared_ptr<Event>& event = *found;
   switch (role) {
     case event_rows::EventRole:
       return QVariant::fromValue(event);

@@ -27,6 +27,7 @@
 #include "models/diary/event_reactions.h"
 #include "models/diary/paginated_events.h"
 #include "utils/latest_request.h"
+#include "widgets/common/row_list_model.h"
 
 ORVIK_LATEST_REQUEST_WINS(kEventsListLoadPage, "EventsListModel::loadPage");
 
@@ -99,17 +100,13 @@ class EventsListModel : public QAbstractListModel {
 
 // A fixed list of events with the reaction counts gathered for them: the dashboard's recent
 // events, painted by the same row delegate.
-class EventRowsModel : public QAbstractListModel {
+class EventRowsModel : public RowListModel<std::shared_ptr<Event>> {
   Q_OBJECT
  public:
-  explicit EventRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-  void setEvents(QList<std::shared_ptr<Event>> events);
+  using RowListModel::RowListModel;
   void setReactionCounts(QHash<qint64, ReactionCounts> counts);
-  const QList<std::shared_ptr<Event>>& events() const { return _events; }
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
-  QList<std::shared_ptr<Event>> _events;
   QHash<qint64, ReactionCounts> _reactions;
 };

@@ -81,19 +81,10 @@ int detailRowContentWidth(const EquipmentDetailRow& row, int rowWidth) {
 
 }  // namespace
 
-void EquipmentDetailRowsModel::setRows(QList<EquipmentDetailRow> rows) {
-  beginResetModel();
-  _rows = std::move(rows);
-  endResetModel();
-}
-
-int EquipmentDetailRowsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
-}
-
 QVariant EquipmentDetailRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _rows.size()) return {};
-  const EquipmentDetailRow& row = _rows[index.row()];
+  const EquipmentDetailRow* found = rowOf(index);
+  if (!found) return {};
+  const EquipmentDetailRow& row = *found;
   if (role == Qt::DisplayRole) return row.title;
   if (role == Qt::AccessibleTextRole) {
     QStringList lines{row.title};

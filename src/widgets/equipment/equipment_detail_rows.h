@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "widgets/common/row_list_model.h"
 #include "widgets/common/themed_row_delegate.h"
 
 class EquipmentThumbnails;
@@ -48,20 +49,14 @@ struct EquipmentDetailRow {
   QString pictureFailedIcon;
 };
 
-class EquipmentDetailRowsModel : public QAbstractListModel {
+class EquipmentDetailRowsModel : public RowListModel<EquipmentDetailRow> {
   Q_OBJECT
  public:
   enum Roles { RowRole = Qt::UserRole + 1 };
-  using QAbstractListModel::QAbstractListModel;
+  using RowListModel::RowListModel;
 
-  void setRows(QList<EquipmentDetailRow> rows);
-  const QList<EquipmentDetailRow>& rows() const { return _rows; }
-  int rowCount(const QModelIndex& parent = {}) const override;
   // Display: the title; accessible text: every line of the card joined by " · ".
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<EquipmentDetailRow> _rows;
 };
 
 class EquipmentDetailRowDelegate : public ThemedRowDelegate {

@@ -53,13 +53,7 @@ QString titleOf(const ExplorerPendingRow& row) {
 
 ExplorerPendingModel::ExplorerPendingModel(std::function<QString(const QString&)> modeLabel,
                                            QObject* parent)
-    : QAbstractListModel(parent), _modeLabel(std::move(modeLabel)) {}
-
-void ExplorerPendingModel::setRows(QList<ExplorerPendingRow> rows) {
-  beginResetModel();
-  _rows = std::move(rows);
-  endResetModel();
-}
+    : RowListModel(parent), _modeLabel(std::move(modeLabel)) {}
 
 QString ExplorerPendingModel::subtitle(const ExplorerPendingRow& row) const {
   const QString at = row.at.toLocalTime().toString(QStringLiteral("d.M. HH:mm:ss"));
@@ -78,13 +72,10 @@ QString ExplorerPendingModel::subtitle(const ExplorerPendingRow& row) const {
   return text;
 }
 
-int ExplorerPendingModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
-}
-
 QVariant ExplorerPendingModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _rows.size()) return {};
-  const ExplorerPendingRow& row = _rows[index.row()];
+  const ExplorerPendingRow* found = rowOf(index);
+  if (!found) return {};
+  const ExplorerPendingRow& row = *found;
   switch (role) {
     case Qt::DisplayRole:
       return titleOf(row);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "widgets/common/growing_list_view.h"
+#include "widgets/common/row_list_model.h"
 
 struct ExplorerPendingRow {
   bool revisit = false;
@@ -39,23 +40,19 @@ QList<ExplorerPendingRow> ordered(QList<ExplorerPendingRow> cells,
 
 Q_DECLARE_METATYPE(ExplorerPendingRow)
 
-class ExplorerPendingModel : public QAbstractListModel {
+class ExplorerPendingModel : public RowListModel<ExplorerPendingRow> {
   Q_OBJECT
  public:
   // `modeLabel` names a travel mode in the shown language.
   explicit ExplorerPendingModel(std::function<QString(const QString&)> modeLabel,
                                 QObject* parent = nullptr);
-  void setRows(QList<ExplorerPendingRow> rows);
-  const QList<ExplorerPendingRow>& rows() const { return _rows; }
   QString subtitle(const ExplorerPendingRow& row) const;
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   // DisplayRole: the cell index ("Trasa" for a trail).
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
   std::function<QString(const QString&)> _modeLabel;
-  QList<ExplorerPendingRow> _rows;
 };
 
 class ExplorerPendingRowDelegate : public QStyledItemDelegate {

@@ -94,19 +94,10 @@ QList<ExplorerRegionRow> explorerRegionRows(const QList<ExplorerRegionProgress>&
   return rows;
 }
 
-void ExplorerLeaderboardModel::setEntries(QList<ExplorerLeaderboardEntry> entries) {
-  beginResetModel();
-  _entries = std::move(entries);
-  endResetModel();
-}
-
-int ExplorerLeaderboardModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_entries.size());
-}
-
 QVariant ExplorerLeaderboardModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _entries.size()) return {};
-  const ExplorerLeaderboardEntry& entry = _entries[index.row()];
+  const ExplorerLeaderboardEntry* found = rowOf(index);
+  if (!found) return {};
+  const ExplorerLeaderboardEntry& entry = *found;
   switch (role) {
     case Qt::DisplayRole:
       return entry.displayName();

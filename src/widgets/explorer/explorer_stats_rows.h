@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "models/explorer/explorer_models.h"
+#include "widgets/common/row_list_model.h"
 #include "widgets/common/themed_row_delegate.h"
 
 struct ColorScheme;
@@ -35,16 +36,11 @@ struct ExplorerRegionRow {
 // without rows is left out with its header, and regions of other types are not shown.
 QList<ExplorerRegionRow> explorerRegionRows(const QList<ExplorerRegionProgress>& regions);
 
-class ExplorerLeaderboardModel : public QAbstractListModel {
+class ExplorerLeaderboardModel : public RowListModel<ExplorerLeaderboardEntry> {
  public:
   enum Role { RankRole = Qt::UserRole + 1, SubtitleRole, PointsRole };
-  using QAbstractListModel::QAbstractListModel;
-  void setEntries(QList<ExplorerLeaderboardEntry> entries);
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using RowListModel::RowListModel;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<ExplorerLeaderboardEntry> _entries;
 };
 
 class ExplorerLeaderboardDelegate : public ThemedRowDelegate {

@@ -121,28 +121,10 @@ void TrailMiniMap::paintEvent(QPaintEvent*) {
 
 // ---- TrailListModel ----
 
-void TrailListModel::setTrails(QList<TrailPtr> trails) {
-  beginResetModel();
-  _trails = std::move(trails);
-  endResetModel();
-}
-
-bool TrailListModel::removeTrail(const TrailPtr& trail) {
-  const qsizetype row = _trails.indexOf(trail);
-  if (row < 0) return false;
-  beginRemoveRows({}, int(row), int(row));
-  _trails.removeAt(row);
-  endRemoveRows();
-  return true;
-}
-
-int TrailListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_trails.size());
-}
-
 QVariant TrailListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _trails.size()) return {};
-  const TrailPtr& trail = _trails[index.row()];
+  const TrailPtr* found = rowOf(index);
+  if (!found) return {};
+  const TrailPtr& trail = *found;
   if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
     return TrailCardDelegate::titleOf(*trail);
   return {};
@@ -391,7 +373,7 @@ void ExplorerTrailsContent::_rebuild() {
       trail_list_d::tr2("Záznamy se ukládají automaticky při aktivním sledování trasy.",
                         "Records are saved automatically when trail recording is active."));
   _list->cardDelegate()->clearCards();
-  _model->setTrails(_trails ? _trails->trails() : QList<TrailPtr>{});
+  _model->setRows(_trails ? _trails->trails() : QList<TrailPtr>{});
   _updateForm();
 }
 

@@ -23,6 +23,7 @@
 
 #include "models/explorer/explorer_trail.h"
 #include "widgets/common/horizontal_swipe.h"
+#include "widgets/common/row_list_model.h"
 #include "widgets/common/themed_row_delegate.h"
 
 class ExplorerTrailProvider;
@@ -54,21 +55,16 @@ class TrailMiniMap : public QWidget {
   QList<QPointF> _points;
 };
 
-class TrailListModel : public QAbstractListModel {
+class TrailListModel : public RowListModel<TrailPtr> {
   Q_OBJECT
  public:
   enum Role { TrailRole = Qt::UserRole + 1 };
-  using QAbstractListModel::QAbstractListModel;
+  using RowListModel::RowListModel;
 
-  void setTrails(QList<TrailPtr> trails);
   // Takes the trail's row away (the card has gone); false when it is not listed.
-  bool removeTrail(const TrailPtr& trail);
-  TrailPtr trailAt(int row) const { return _trails.value(row); }
-  int rowCount(const QModelIndex& parent = {}) const override;
+  bool removeTrail(const TrailPtr& trail) { return removeRowAt(rows().indexOf(trail)); }
+  TrailPtr trailAt(int row) const { return rows().value(row); }
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<TrailPtr> _trails;
 };
 
 // A card: the outline, the start time, "<duration> · <distance> · <points>" and a chevron; pulled

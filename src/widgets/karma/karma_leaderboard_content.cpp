@@ -56,19 +56,10 @@ double karmaAverage(const QList<KarmaLeaderboardEntry>& entries) {
   return sum / entries.size();
 }
 
-void KarmaLeaderboardModel::setEntries(QList<KarmaLeaderboardEntry> entries) {
-  beginResetModel();
-  _entries = std::move(entries);
-  endResetModel();
-}
-
-int KarmaLeaderboardModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_entries.size());
-}
-
 QVariant KarmaLeaderboardModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _entries.size()) return {};
-  const KarmaLeaderboardEntry& entry = _entries.at(index.row());
+  const KarmaLeaderboardEntry* found = rowOf(index);
+  if (!found) return {};
+  const KarmaLeaderboardEntry& entry = *found;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -91,8 +82,8 @@ void KarmaLeaderboardRowDelegate::paintRow(QPainter* painter, const QStyleOption
                                            const QRect& rect, const QModelIndex& index,
                                            const ColorScheme& colors) const {
   const auto* model = qobject_cast<const KarmaLeaderboardModel*>(index.model());
-  if (!model || index.row() >= model->entries().size()) return;
-  const KarmaLeaderboardEntry& entry = model->entries().at(index.row());
+  if (!model || index.row() >= model->rows().size()) return;
+  const KarmaLeaderboardEntry& entry = model->rows().at(index.row());
   const QColor karma = karmaColor(entry.fKarma);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
@@ -196,7 +187,7 @@ KarmaLeaderboardContent::KarmaLeaderboardContent(OnPersonTap onTap, QWidget* par
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setAccessibleName(tr2("Karma žebříček", "Karma leaderboard"));
   connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-    if (index.row() < _model->entries().size() && _onTap) _onTap(_model->entries().at(index.row()));
+    if (index.row() < _model->rows().size() && _onTap) _onTap(_model->rows().at(index.row()));
   });
   connect(_list, &QListView::activated, _list, &QListView::clicked);
   _pull = new PullToRefresh(_list, this);
@@ -207,7 +198,7 @@ KarmaLeaderboardContent::KarmaLeaderboardContent(OnPersonTap onTap, QWidget* par
 void KarmaLeaderboardContent::setState(const QList<KarmaLeaderboardEntry>& entries,
                                        std::optional<int> year) {
   _year = year;
-  _model->setEntries(entries);
+  _model->setRows(entries);
   _rebuildSummary();
 }
 
@@ -232,7 +223,7 @@ void KarmaLeaderboardContent::_rebuildSummary() {
   heading->addWidget(title, 1);
   _summaryLayout->addLayout(heading);
 
-  const QList<KarmaLeaderboardEntry>& entries = _model->entries();
+  const QList<KarmaLeaderboardEntry>& entries = _model->rows();
   const QString all = tr2("Vše", "All");
   const std::pair<QString, QString> chips[] = {
       {tr2("Rok", "Year"), _year ? QString::number(*_year) : all},

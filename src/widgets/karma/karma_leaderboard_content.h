@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "models/karma_models.h"
+#include "widgets/common/row_list_model.h"
 #include "widgets/common/themed_row_delegate.h"
 
 class PullToRefresh;
@@ -27,21 +28,14 @@ QString karmaEntrySubtitle(const KarmaLeaderboardEntry& entry);
 // The arithmetic mean of the karma values, 0 for none.
 double karmaAverage(const QList<KarmaLeaderboardEntry>& entries);
 
-class KarmaLeaderboardModel : public QAbstractListModel {
+class KarmaLeaderboardModel : public RowListModel<KarmaLeaderboardEntry> {
   Q_OBJECT
  public:
   enum Role { EntryRole = Qt::UserRole + 1, RankRole };
 
-  explicit KarmaLeaderboardModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+  using RowListModel::RowListModel;
 
-  void setEntries(QList<KarmaLeaderboardEntry> entries);
-  const QList<KarmaLeaderboardEntry>& entries() const { return _entries; }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<KarmaLeaderboardEntry> _entries;
 };
 
 // A card row: "#rank" (amber and larger for a gold status), the initials on a tint of the karma

@@ -16,23 +16,20 @@
 #include "config/media_request.h"
 #include "config/outside_address.h"
 #include "l10n/app_localizations.h"
-#include "widgets/common/back_button.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/network_image_view.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/progress_ring.h"
 #include "widgets/common/text_role.h"
 
 QWidget* quizAppBar(QWidget* parent, QLabel** title, QWidget* action) {
   auto* bar = new QWidget(parent);
   bar->setObjectName(QStringLiteral("quizAppBar"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(16, 12, 16, 4);
-  row->addWidget(new BackButton(bar));
-  auto* label = new QLabel(bar);
+  const PageTitleBar top = makePageTitleBar(bar, {16, 12, 16, 4});
+  auto* row = top.bar;
+  bar->setLayout(row);
+  QLabel* label = top.title;
   label->setObjectName(QStringLiteral("quizTitle"));
-  label->setFont(Theme::font(TextStyle::TitleLarge));
-  label->setTextFormat(Qt::PlainText);
-  row->addWidget(label, 1);
   if (action) {
     action->setParent(bar);
     row->addWidget(action);

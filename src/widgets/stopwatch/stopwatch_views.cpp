@@ -228,16 +228,6 @@ void paintStopwatchRank(QPainter& painter, const QRect& rect, int rank, int meda
 
 // ---- Disciplines ----
 
-void StopwatchEventModel::setEvents(QList<std::shared_ptr<StopwatchEvent>> events) {
-  beginResetModel();
-  _events = std::move(events);
-  endResetModel();
-}
-
-int StopwatchEventModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_events.size());
-}
-
 QString stopwatchEventSubtitle(const StopwatchEvent& event) {
   const QDate date = event.createdAt.date();
   QString text = QStringLiteral("%1.%2.%3").arg(date.day()).arg(date.month()).arg(date.year());
@@ -246,8 +236,9 @@ QString stopwatchEventSubtitle(const StopwatchEvent& event) {
 }
 
 QVariant StopwatchEventModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _events.size()) return {};
-  const StopwatchEvent& event = *_events.at(index.row());
+  const std::shared_ptr<StopwatchEvent>* found = rowOf(index);
+  if (!found) return {};
+  const StopwatchEvent& event = **found;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -625,25 +616,16 @@ QSize StopwatchLapListView::sizeHint() const {
 
 // ---- Camper pickers ----
 
-void StopwatchCamperModel::setCampers(QList<Camper> campers) {
-  beginResetModel();
-  _campers = std::move(campers);
-  endResetModel();
-}
-
 void StopwatchCamperModel::setTicked(const QSet<qint64>* ticked) { _ticked = ticked; }
 
 void StopwatchCamperModel::refreshTicks() {
-  if (!_campers.isEmpty()) emit dataChanged(index(0), index(rowCount() - 1), {TickedRole});
-}
-
-int StopwatchCamperModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_campers.size());
+  if (!rows().isEmpty()) emit dataChanged(index(0), index(rowCount() - 1), {TickedRole});
 }
 
 QVariant StopwatchCamperModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= _campers.size()) return {};
-  const Camper& camper = _campers.at(index.row());
+  const Camper* found = rowOf(index);
+  if (!found) return {};
+  const Camper& camper = *found;
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -667,7 +649,7 @@ class StopwatchCamperDelegate : public ThemedRowDelegate {
   void paintRow(QPainter* painter, const QStyleOptionViewItem&, const QRect& rect,
                 const QModelIndex& index, const ColorScheme& colors) const override {
     const auto* model = static_cast<const StopwatchCamperModel*>(index.model());
-    const Camper& camper = model->campers().at(index.row());
+    const Camper& camper = model->rows().at(index.row());
     int left = rect.left();
     if (model->hasTicks()) {
       const bool ticked = index.data(StopwatchCamperModel::TickedRole).toBool();

@@ -20,6 +20,7 @@
 #include "models/stopwatch/stopwatch_logic.h"
 #include "models/stopwatch/stopwatch_records.h"
 #include "widgets/common/horizontal_swipe.h"
+#include "widgets/common/row_list_model.h"
 #include "widgets/common/themed_row_delegate.h"
 
 class QPainter;
@@ -72,18 +73,13 @@ void paintStopwatchRank(QPainter& painter, const QRect& rect, int rank, int meda
 
 // ---- Disciplines ----
 
-class StopwatchEventModel : public QAbstractListModel {
+class StopwatchEventModel : public RowListModel<std::shared_ptr<StopwatchEvent>> {
   Q_OBJECT
  public:
   enum Role { IdRole = Qt::UserRole + 1, SubtitleRole, RaceRole };
-  using QAbstractListModel::QAbstractListModel;
-  void setEvents(QList<std::shared_ptr<StopwatchEvent>> events);
-  std::shared_ptr<StopwatchEvent> eventAt(int row) const { return _events.value(row); }
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using RowListModel::RowListModel;
+  std::shared_ptr<StopwatchEvent> eventAt(int row) const { return rows().value(row); }
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<std::shared_ptr<StopwatchEvent>> _events;
 };
 
 // A discipline's subtitle: the creation date as d.M.yyyy, and " · Race mode" for a race.
@@ -182,23 +178,19 @@ class StopwatchLapListView : public QListView {
 
 // ---- Camper pickers ----
 
-class StopwatchCamperModel : public QAbstractListModel {
+class StopwatchCamperModel : public RowListModel<Camper> {
   Q_OBJECT
  public:
   enum Role { CamperRole = Qt::UserRole + 1, TickedRole };
   explicit StopwatchCamperModel(bool ticks, QObject* parent = nullptr)
-      : QAbstractListModel(parent), _ticks(ticks) {}
-  void setCampers(QList<Camper> campers);
+      : RowListModel(parent), _ticks(ticks) {}
   void setTicked(const QSet<qint64>* ticked);
   void refreshTicks();
-  const QList<Camper>& campers() const { return _campers; }
   bool hasTicks() const { return _ticks; }
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
   bool _ticks;
-  QList<Camper> _campers;
   const QSet<qint64>* _ticked = nullptr;
 };
 

@@ -284,7 +284,7 @@ TEST_F(CampersScreensTest, LeaderboardYearMenuChoiceAndBodyStates) {
   KarmaLeaderboardModel* model = screen->content()->model();
   ASSERT_EQ(model->rowCount(), 2);
   EXPECT_EQ(model->index(0).data(KarmaLeaderboardModel::RankRole).toInt(), 1);
-  EXPECT_EQ(model->entries().at(0).nId, 5);  // equal karma keeps the server's order
+  EXPECT_EQ(model->rows().at(0).nId, 5);  // equal karma keeps the server's order
   emit screen->content()->listView()->clicked(model->index(1));
   EXPECT_EQ(opened, QList<qint64>{3});
 

@@ -151,7 +151,7 @@ class EquipmentGroupDetailTest : public EndpointTest {
     };
     EquipmentGroup group;
     group.nId = 1;
-    group.sName = QStringLiteral("Stany");
+    group.sName = groupName;
     group.sRole = role;
     screen = new EquipmentGroupDetailScreen(s, group, place);
     screen->resize(size);
@@ -166,8 +166,24 @@ class EquipmentGroupDetailTest : public EndpointTest {
   std::optional<EquipmentGroupDetailScreen::LocationChoice> pickAnswer;
   QList<std::pair<qint64, QString>> offered;
   std::optional<QString> token = QStringLiteral("t");
+  QString groupName = QStringLiteral("Stany");
   const QString path = QStringLiteral("/api/v2/equipment/items/1");
 };
+
+TEST_F(EquipmentGroupDetailTest, TheGroupsNameIsTitledAsTypedNeverAsMarkup) {
+  // A name another user typed: markup in it is text, not formatting.
+  groupName = QStringLiteral("<b>Stany</b> &amp; <i>lana</i>");
+  server.on("GET", path, reply(200, Json{{"data", Json::array()}}));
+  open();
+  ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+  int shown = 0;
+  for (QLabel* label : screen->findChildren<QLabel*>()) {
+    if (label->text() != groupName) continue;
+    ++shown;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  }
+  EXPECT_GE(shown, 1);
+}
 
 TEST_F(EquipmentGroupDetailTest, OpenedAtAPlaceFiltersAndNamesTheChip) {
   server.on("GET", path,

@@ -214,4 +214,40 @@ TEST_F(PrivateDownloadTest, ARefusedFileFails) {
                PrivateDownloadFailure);
 }
 
+// The screens tell the user what became of a file from the outcome alone: opened, waiting where it
+// arrived when no program took it, or not there with a reason for the log (and nothing kept).
+TEST_F(PrivateDownloadTest, TheOutcomeTellsOpenedUnopenedAndFailedApart) {
+  struct Case {
+    const char* label;
+    ScriptedReply reply;
+    bool openerTakesIt;
+    bool unopened;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"opened", documentNamed({}), true, false, false},
+      {"no program for it", documentNamed({}), false, true, false},
+      {"not found", ScriptedReply::text(404, "gone"), true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    clearPrivateDownloads();
+    server.on("GET", QStringLiteral("/media/doc"), c.reply);
+    opener.succeeds = c.openerTakesIt;
+    const PrivateOpenOutcome outcome = runTask(openPrivateDownload(
+        buildMediaRequest(QStringLiteral("/media/doc"), kPrivateDownloadTestToken), pdfNaming()));
+    EXPECT_EQ(outcome.unopened.has_value(), c.unopened);
+    EXPECT_EQ(outcome.failure.has_value(), c.failed);
+    if (outcome.unopened) {
+      EXPECT_TRUE(QFileInfo(*outcome.unopened).isFile());
+      EXPECT_EQ(QFileInfo(*outcome.unopened).absolutePath(),
+                QFileInfo(privateDownloadDir()).absoluteFilePath());
+    }
+    if (c.failed) {
+      EXPECT_FALSE(outcome.failure->isEmpty());
+      EXPECT_TRUE(filesInFolder().isEmpty());
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "devserver/dev_server.h"
 #include "support/poi_stand_in.h"
 #include "support/run_task.h"
+#include "utils/number_formatter.h"
 #include "utils/outside_bounds.h"
 
 namespace poi_overpass_test_detail {
@@ -94,7 +95,8 @@ TEST(PoiOverpass, ShortestDecimals) {
                {1e-7, "0.0000001"},
                {-180, "-180.0"}};
   for (const auto& c : cases)
-    EXPECT_EQ(poi_overpass::shortestDecimal(c.value), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(shortestPlainDecimal(c.value, WholeNumber::withPoint), QString::fromLatin1(c.text))
+        << c.text;
 }
 
 TEST(PoiOverpass, CategoryOfTagsFirstMatchWins) {

@@ -268,21 +268,14 @@ void QrManageCheckpointsTab::_rebuild() {
     if (!_loading) _shown.clear();
     return;
   }
-  QList<qint64> ids;
-  for (const QrCheckpoint& checkpoint : _checkpoints) {
-    _list->addWidget(_row(checkpoint));
-    ids << checkpoint.nId;
-  }
-  _shown.show(ids);
-  _list->addStretch(1);
+  fillQrTabList(
+      _list, _checkpoints, [this](const QrCheckpoint& checkpoint) { return _row(checkpoint); },
+      &_shown);
 }
 
 QWidget* QrManageCheckpointsTab::_row(const QrCheckpoint& checkpoint) {
   const auto& colors = Theme::instance().colors();
-  auto* row = new QFrame;
-  row->setObjectName(QStringLiteral("qrManageCheckpointRow"));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 4, 0, 4);
+  const auto [row, line] = makeQrTabRow(QStringLiteral("qrManageCheckpointRow"), 4);
   // The order number in a circle, which the checkpoint's picture covers once it has come.
   auto* number = new QLabel(QString::number(checkpoint.nOrder));
   number->setObjectName(QStringLiteral("checkpointAvatar"));

@@ -1,6 +1,8 @@
 #include "screens/qr/manage/qr_manage_common.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -195,4 +197,17 @@ bool resetQrTabList(QVBoxLayout* list, bool loading, bool empty, const QString& 
   }
   list->addStretch(1);
   return false;
+}
+
+void addQrTabRows(QVBoxLayout* list, const QList<QWidget*>& rows) {
+  for (QWidget* row : rows) list->addWidget(row);
+  list->addStretch(1);
+}
+
+std::pair<QFrame*, QHBoxLayout*> makeQrTabRow(const QString& objectName, int vertical) {
+  auto* row = new QFrame;
+  row->setObjectName(objectName);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, vertical, 0, vertical);
+  return {row, line};
 }

@@ -21,6 +21,8 @@
 #include "platform/http/http_types.h"
 #include "widgets/common/pull_to_refresh.h"
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -119,6 +121,23 @@ QVBoxLayout* addQrTabList(QWidget* page, QVBoxLayout* into, QMargins margins,
 // `emptyText` (named `emptyName`) in it; true when the rows are to follow.
 bool resetQrTabList(QVBoxLayout* list, bool loading, bool empty, const QString& emptyText,
                     const QString& emptyName);
+// Puts `rows` into `list`, the stretch under them.
+void addQrTabRows(QVBoxLayout* list, const QList<QWidget*>& rows);
+// The rows of `records` (one `row(record)` each) into `list` after resetQrTabList, and, when
+// `shown` is given, their ids as the rows now on screen.
+template <typename T, typename Row>
+void fillQrTabList(QVBoxLayout* list, const QList<T>& records, Row row, QrShownRows* shown) {
+  QList<QWidget*> rows;
+  QList<qint64> ids;
+  for (const T& record : records) {
+    rows << row(record);
+    ids << record.nId;
+  }
+  addQrTabRows(list, rows);
+  if (shown) shown->show(ids);
+}
+// A list row named `objectName`: a frame and its line, `vertical` above and below the line.
+std::pair<QFrame*, QHBoxLayout*> makeQrTabRow(const QString& objectName, int vertical);
 
 // Runs `again` whenever the language or the theme changes while `page` lives.
 void followQrLook(QWidget* page, std::function<void()> again);

@@ -12,7 +12,7 @@
 #include "screens/qr/manage/qr_manage_common.h"
 #include "screens/qr/manage/qr_manage_stickers_tab.h"
 #include "screens/qr/manage/qr_manage_teams_tab.h"
-#include "widgets/common/back_button.h"
+#include "widgets/common/page_title_bar.h"
 #include "widgets/common/theme.h"
 
 namespace {
@@ -40,16 +40,12 @@ QrManageGameDetailScreen::QrManageGameDetailScreen(QrGamesProvider* games, qint6
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  _titleRow = new QHBoxLayout;
-  _titleRow->setContentsMargins(16, 12, 16, 4);
-  _titleRow->addWidget(new BackButton(this));
-  _title = new QLabel(this);
+  const PageTitleBar top = makePageTitleBar(this, {16, 12, 16, 4});
+  _titleRow = top.bar;
+  _title = top.title;
   _title->setObjectName(QStringLiteral("gameTitle"));
-  _title->setTextFormat(Qt::PlainText);
-  _title->setFont(Theme::font(TextStyle::TitleLarge));
   _title->setMinimumWidth(0);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  _titleRow->addWidget(_title, 1);
   layout->addLayout(_titleRow);
   _tabs = new QTabBar(this);
   _tabs->setObjectName(QStringLiteral("manageTabs"));

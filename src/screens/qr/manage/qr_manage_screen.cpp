@@ -131,13 +131,8 @@ void QrManageScreen::_rebuild() {
     QPointer<QrGamesProvider> games = _games;
     if (games) co_await games->fetchAllGames();
   });
-  QList<qint64> ids;
-  for (const QrGame& game : games) {
-    _list->addWidget(_card(game));
-    ids << game.nId;
-  }
-  _shown.show(ids);
-  _list->addStretch(1);
+  fillQrTabList(
+      _list, games, [this](const QrGame& game) { return _card(game); }, &_shown);
 }
 
 QWidget* QrManageScreen::_card(const QrGame& game) {

@@ -134,16 +134,13 @@ void QrManageStickersTab::_rebuild() {
                       QStringLiteral("noStickers"))) {
     return;
   }
-  for (const QrSticker& sticker : _stickers) _list->addWidget(_row(sticker));
-  _list->addStretch(1);
+  fillQrTabList(
+      _list, _stickers, [this](const QrSticker& sticker) { return _row(sticker); }, nullptr);
 }
 
 QWidget* QrManageStickersTab::_row(const QrSticker& sticker) {
   const auto& colors = Theme::instance().colors();
-  auto* row = new QFrame;
-  row->setObjectName(QStringLiteral("qrManageStickerRow"));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 2, 0, 2);
+  const auto [row, line] = makeQrTabRow(QStringLiteral("qrManageStickerRow"), 2);
   // The sticker's own picture, or a QR icon while there is none.
   auto* icon = new QLabel;
   icon->setObjectName(QStringLiteral("stickerIcon"));

@@ -140,21 +140,13 @@ void QrManageTeamsTab::_rebuild() {
     if (!_loading) _shown.clear();
     return;
   }
-  QList<qint64> ids;
-  for (const QrTeam& team : _teams) {
-    _list->addWidget(_row(team));
-    ids << team.nId;
-  }
-  _shown.show(ids);
-  _list->addStretch(1);
+  fillQrTabList(
+      _list, _teams, [this](const QrTeam& team) { return _row(team); }, &_shown);
 }
 
 QWidget* QrManageTeamsTab::_row(const QrTeam& team) {
   const auto& colors = Theme::instance().colors();
-  auto* row = new QFrame;
-  row->setObjectName(QStringLiteral("qrManageTeamRow"));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 4, 0, 4);
+  const auto [row, line] = makeQrTabRow(QStringLiteral("qrManageTeamRow"), 4);
   auto* avatar = new QLabel(initialOf(team.sName));
   avatar->setObjectName(QStringLiteral("teamAvatar"));
   avatar->setFixedSize(40, 40);
