@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "utils/number_formatter.h"
+#include "utils/decimal_text.h"
 
 namespace measure_elevation {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "services/explorer/measure_elevation_profile.h"
-#include "utils/number_formatter.h"
+#include "utils/decimal_text.h"
 
 namespace place_search {
 

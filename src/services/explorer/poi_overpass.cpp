@@ -6,8 +6,8 @@
 
 #include "config/api_config.h"
 #include "platform/http/http_client.h"
+#include "utils/decimal_text.h"
 #include "utils/error_utils.h"
-#include "utils/number_formatter.h"
 
 namespace poi_overpass {
 
