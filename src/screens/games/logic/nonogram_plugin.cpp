@@ -8,6 +8,10 @@
 #include "screens/games/logic/nonogram_grid_view.h"
 #include "utils/clock.h"
 
+ArcadeGameIdentity NonogramPlugin::identity() const {
+  return {"nonogram", "grid_3x3", 0xFF795548, "Picross"};
+}
+
 QList<ArcadeVariantChoice> NonogramPlugin::variants() const {
   const QString icon = QStringLiteral("grid_3x3");
   const QColor brown = color();

@@ -14,11 +14,8 @@ class NonogramGridView;
 class NonogramPlugin : public ArcadeGamePlugin {
   Q_OBJECT
  public:
-  QString resultGameId() const override { return QStringLiteral("nonogram"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return std::nullopt; }
-  QString title() const override { return QStringLiteral("Picross"); }
-  QString icon() const override { return QStringLiteral("grid_3x3"); }
-  QColor color() const override { return QColor(0x79, 0x55, 0x48); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return arcadeSaveNone; }

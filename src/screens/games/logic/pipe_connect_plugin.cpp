@@ -17,8 +17,8 @@ QString pipeMovesText(const Json& metadata) {
 
 }  // namespace
 
-QString PipeConnectPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Trubky"), QStringLiteral("Pipes"));
+ArcadeGameIdentity PipeConnectPlugin::identity() const {
+  return {"pipe-connect", "device_hub", 0xFFFF5722, "Trubky", "Pipes"};
 }
 
 QList<ArcadeVariantChoice> PipeConnectPlugin::variants() const {

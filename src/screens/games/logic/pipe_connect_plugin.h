@@ -15,11 +15,8 @@ class PipeBoardView;
 class PipeConnectPlugin : public ArcadeGamePlugin {
   Q_OBJECT
  public:
-  QString resultGameId() const override { return QStringLiteral("pipe-connect"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("pipe-connect"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("device_hub"); }
-  QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return arcadeSaveNone; }

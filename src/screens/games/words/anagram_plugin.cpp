@@ -115,6 +115,10 @@ void anagramClearTiles(QWidget* holder) {
 
 }  // namespace
 
+ArcadeGameIdentity AnagramPlugin::identity() const {
+  return {"anagram", "shuffle", 0xFF673AB7, "Anagram", nullptr, true};
+}
+
 AnagramPlugin::AnagramPlugin(WordPoolService* pools) : _pools(pools) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });

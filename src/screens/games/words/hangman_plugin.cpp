@@ -108,13 +108,13 @@ const HangmanVariant& HangmanVariant::byId(const QString& id) {
   return all()[2];
 }
 
+ArcadeGameIdentity HangmanPlugin::identity() const {
+  return {"hangman", "no_backpack", 0xFF795548, "Šibenice"};
+}
+
 HangmanPlugin::HangmanPlugin(WordPoolService* pools, ApiService* api) : _pools(pools), _api(api) {}
 
 HangmanPlugin::~HangmanPlugin() = default;
-
-QString HangmanPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Šibenice"), QStringLiteral("Šibenice"));
-}
 
 QString HangmanPlugin::todayLabel() {
   const QDate today = Clock::instance().now().date();

@@ -66,16 +66,16 @@ class TypingRaceProgressBar : public QWidget {
   double _fraction = 1.0;
 };
 
+ArcadeGameIdentity TypingRacePlugin::identity() const {
+  return {"typing-race", "keyboard", 0xFF009688, "Rychlé psaní", "Typing Race"};
+}
+
 TypingRacePlugin::TypingRacePlugin(WordPoolService* pools) : _pools(pools) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
 TypingRacePlugin::~TypingRacePlugin() = default;
-
-QString TypingRacePlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Rychlé psaní"), QStringLiteral("Typing Race"));
-}
 
 QString TypingRacePlugin::variantLabel(const QString& id) {
   const std::optional<TypingRaceVariant> variant = TypingRaceVariant::byId(id);

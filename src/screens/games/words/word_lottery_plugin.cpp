@@ -102,16 +102,16 @@ QCoro::Task<ArcadeGameEnd> wordLotterySettle(QPointer<WordLotteryPlugin> self, A
                                              QStringList letters, QStringList words,
                                              QString variant, QString label, int clientScore);
 
+ArcadeGameIdentity WordLotteryPlugin::identity() const {
+  return {"word_lottery", "text_fields", 0xFF9C27B0, "Slovní losování", "Word Lottery"};
+}
+
 WordLotteryPlugin::WordLotteryPlugin(ApiService* api) : _api(api) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
 WordLotteryPlugin::~WordLotteryPlugin() = default;
-
-QString WordLotteryPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Slovní losování"), QStringLiteral("Word Lottery"));
-}
 
 QList<ArcadeVariantChoice> WordLotteryPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
