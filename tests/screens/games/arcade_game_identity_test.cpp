@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QSet>
 #include <QString>
+#include <string>
 
 #include "l10n/app_localizations.h"
 #include "screens/games/arcade_games.h"
@@ -96,17 +97,18 @@ TEST_F(GamePageIdentity, EveryRegisteredGameShowsItsIdsTitleIconAndColour) {
     ASSERT_NE(game, nullptr);
     checked << entry.catalogueId;
 
-    const QString resultId = QString::fromUtf8(row->resultId);
-    EXPECT_EQ(game->resultGameId(), resultId);
-    EXPECT_EQ(game->leaderboardGameId(), resultId);
-    EXPECT_EQ(game->savedGameId(), resultId);
-    EXPECT_EQ(game->icon(), QString::fromUtf8(row->icon));
+    // Compared as standard strings, so that a failure prints the texts.
+    const std::string resultId = row->resultId;
+    EXPECT_EQ(game->resultGameId().toStdString(), resultId);
+    EXPECT_EQ(game->leaderboardGameId().toStdString(), resultId);
+    EXPECT_EQ(game->savedGameId().toStdString(), resultId);
+    EXPECT_EQ(game->icon().toStdString(), row->icon);
     EXPECT_EQ(game->color().rgba(), row->color);
     EXPECT_EQ(game->titleKeepsLanguage(), row->keepsLanguage);
     AppLocalizations::setLocale(QStringLiteral("cs"));
-    EXPECT_EQ(game->title(), QString::fromUtf8(row->titleCs));
+    EXPECT_EQ(game->title().toStdString(), row->titleCs);
     AppLocalizations::setLocale(QStringLiteral("en"));
-    EXPECT_EQ(game->title(), QString::fromUtf8(row->titleEn));
+    EXPECT_EQ(game->title().toStdString(), row->titleEn);
   }
   // Every row stands for a game still registered.
   EXPECT_EQ(checked.size(), int(std::size(kShown)));

@@ -46,30 +46,14 @@ bool anagramWon(const Json& metadata) {
   return it != metadata.end() && it->is_boolean() && it->get<bool>();
 }
 
-// A value over a small grey label; the value larger when highlighted.
-QLabel* anagramInfoChip(QHBoxLayout* row, const QString& name, bool highlighted) {
-  auto* chip = new QWidget;
-  auto* layout = new QVBoxLayout(chip);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  QLabel* value = wordGameLabel(name, highlighted ? 22 : 18, true);
-  value->setAlignment(Qt::AlignCenter);
-  QLabel* caption = wordGameLabel(name + QStringLiteral("Caption"), 11);
-  caption->setAlignment(Qt::AlignCenter);
-  caption->setProperty("role", "secondary");
-  layout->addWidget(value);
-  layout->addWidget(caption);
-  row->addWidget(chip, 1);
-  return value;
-}
-
-QString anagramCaption(const QString& name) {
-  if (name == u"anagramTime")
-    return AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"));
-  if (name == u"anagramPoolCount")
-    return AppLocalizations::pair(QStringLiteral("Zbývá v zásobníku"),
-                                  QStringLiteral("Remaining in pool"));
-  return AppLocalizations::pair(QStringLiteral("Délka slova"), QStringLiteral("Word length"));
+QList<QPair<QString, QString>> anagramCaptions() {
+  return {{QStringLiteral("anagramTime"),
+           AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"))},
+          {QStringLiteral("anagramPoolCount"),
+           AppLocalizations::pair(QStringLiteral("Zbývá v zásobníku"),
+                                  QStringLiteral("Remaining in pool"))},
+          {QStringLiteral("anagramLength"),
+           AppLocalizations::pair(QStringLiteral("Délka slova"), QStringLiteral("Word length"))}};
 }
 
 // The answer box: rounded 12, red-bordered with a faint red fill after a wrong answer, else a
@@ -331,9 +315,10 @@ QWidget* AnagramPlugin::view() {
   layout->setContentsMargins(16, 12, 16, 16);
   layout->setSpacing(10);
   auto* chips = new QHBoxLayout;
-  _timeValue = anagramInfoChip(chips, QStringLiteral("anagramTime"), true);
-  _poolValue = anagramInfoChip(chips, QStringLiteral("anagramPoolCount"), false);
-  _lengthValue = anagramInfoChip(chips, QStringLiteral("anagramLength"), false);
+  // The time stands out, larger than the other two.
+  _timeValue = wordGameStatChip(chips, QStringLiteral("anagramTime"), 22, 11);
+  _poolValue = wordGameStatChip(chips, QStringLiteral("anagramPoolCount"), 18, 11);
+  _lengthValue = wordGameStatChip(chips, QStringLiteral("anagramLength"), 18, 11);
   layout->addLayout(chips);
 
   auto* answerHead = new QHBoxLayout;
@@ -416,11 +401,7 @@ QWidget* AnagramPlugin::view() {
 void AnagramPlugin::_refresh() {
   if (!_view) return;
   const ColorScheme& colors = Theme::instance().colors();
-  for (const QString& name : {QStringLiteral("anagramTime"), QStringLiteral("anagramPoolCount"),
-                              QStringLiteral("anagramLength")}) {
-    if (auto* caption = _view->findChild<QLabel*>(name + QStringLiteral("Caption")))
-      caption->setText(anagramCaption(name));
-  }
+  wordGameSetCaptions(_view, anagramCaptions());
   _timeValue->setText(formatArcadeDuration(_game ? _game->elapsedSeconds() : 0));
   _poolValue->setText(QString::number(_game ? _game->pool().size() : 0));
   _lengthValue->setText(QString::number(_game ? _game->wordLength() : 0));

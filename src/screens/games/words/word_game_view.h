@@ -3,7 +3,11 @@
 // and their colours when the scheme changes, since both are baked into labels and style sheets.
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
+#include <QPair>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 
@@ -37,6 +41,34 @@ inline QLabel* wordGameLabel(const QString& name, int pixelSize, bool bold = fal
   font.setBold(bold);
   label->setFont(font);
   return label;
+}
+
+// A stat of the game's row: a bold value of `valueSize` pixels over a grey caption of
+// `captionSize` named "<name>Caption" (its text is written by `wordGameSetCaptions`, again at a
+// change of language); the value is returned, the chip takes an equal share of `row`.
+inline QLabel* wordGameStatChip(QHBoxLayout* row, const QString& name, int valueSize,
+                                int captionSize) {
+  auto* chip = new QWidget;
+  auto* layout = new QVBoxLayout(chip);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  QLabel* value = wordGameLabel(name, valueSize, true);
+  value->setAlignment(Qt::AlignCenter);
+  QLabel* caption = wordGameLabel(name + QStringLiteral("Caption"), captionSize);
+  caption->setAlignment(Qt::AlignCenter);
+  caption->setProperty("role", "secondary");
+  layout->addWidget(value);
+  layout->addWidget(caption);
+  row->addWidget(chip, 1);
+  return value;
+}
+
+// The captions of the stat chips below `view`, by the chips' names, in the current language.
+inline void wordGameSetCaptions(QWidget* view, const QList<QPair<QString, QString>>& captions) {
+  for (const auto& [name, text] : captions) {
+    if (auto* caption = view->findChild<QLabel*>(name + QStringLiteral("Caption")))
+      caption->setText(text);
+  }
 }
 
 // The colour of a label's text (also in dark mode, where the palette is set again).

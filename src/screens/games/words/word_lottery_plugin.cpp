@@ -66,23 +66,6 @@ QLabel* lotteryChip(const QString& text, const QColor& colour, double fill) {
   return chip;
 }
 
-// A value in bold 24 over a grey label of size 12.
-QLabel* lotteryInfoChip(QHBoxLayout* row, const QString& name) {
-  auto* chip = new QWidget;
-  auto* layout = new QVBoxLayout(chip);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  QLabel* value = wordGameLabel(name, 24, true);
-  value->setAlignment(Qt::AlignCenter);
-  QLabel* caption = wordGameLabel(name + QStringLiteral("Caption"), 12);
-  caption->setAlignment(Qt::AlignCenter);
-  caption->setProperty("role", "secondary");
-  layout->addWidget(value);
-  layout->addWidget(caption);
-  row->addWidget(chip, 1);
-  return value;
-}
-
 void lotteryClear(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
@@ -395,9 +378,9 @@ QWidget* WordLotteryPlugin::view() {
   layout->setContentsMargins(16, 12, 16, 16);
   layout->setSpacing(12);
   auto* chips = new QHBoxLayout;
-  _remainingValue = lotteryInfoChip(chips, QStringLiteral("wordLotteryRemaining"));
-  _wordsValue = lotteryInfoChip(chips, QStringLiteral("wordLotteryWords"));
-  _pointsValue = lotteryInfoChip(chips, QStringLiteral("wordLotteryPoints"));
+  _remainingValue = wordGameStatChip(chips, QStringLiteral("wordLotteryRemaining"), 24, 12);
+  _wordsValue = wordGameStatChip(chips, QStringLiteral("wordLotteryWords"), 24, 12);
+  _pointsValue = wordGameStatChip(chips, QStringLiteral("wordLotteryPoints"), 24, 12);
   layout->addLayout(chips);
   auto* entryRow = new QHBoxLayout;
   entryRow->setSpacing(8);
@@ -482,10 +465,7 @@ void WordLotteryPlugin::_refresh() {
        AppLocalizations::pair(QStringLiteral("Slova"), QStringLiteral("Words"))},
       {QStringLiteral("wordLotteryPoints"),
        AppLocalizations::pair(QStringLiteral("Body"), QStringLiteral("Points"))}};
-  for (const auto& [name, text] : captions) {
-    if (auto* caption = _view->findChild<QLabel*>(name + QStringLiteral("Caption")))
-      caption->setText(text);
-  }
+  wordGameSetCaptions(_view, captions);
   const int remaining = _game ? _game->remainingSeconds() : 0;
   _remainingValue->setText(formatArcadeDuration(remaining));
   wordGameTint(_remainingValue, remaining <= 30 ? lotteryRed(colors)
