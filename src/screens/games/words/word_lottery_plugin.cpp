@@ -236,6 +236,10 @@ void WordLotteryPlugin::phaseChanged(ArcadePhase phase) {
   // "Hrát znovu": the variant choice shows again, the variant kept.
   _game.reset();
   _playing = false;
+  _clearRound();
+}
+
+void WordLotteryPlugin::_clearRound() {
   _validating = false;
   _verdict.reset();
   _inputError.reset();
@@ -248,11 +252,7 @@ void WordLotteryPlugin::create(const QString& variantId) {
   _variant = variant.id;
   _game = WordLotteryGame::newGame(variant);
   _playing = true;
-  _validating = false;
-  _verdict.reset();
-  _inputError.reset();
-  if (_entry) _entry->clear();
-  _refresh();
+  _clearRound();
   QPointer<WordLotteryPlugin> self(this);
   QTimer::singleShot(300, this, [self] {
     if (self && self->_entry && self->_playing) self->_entry->setFocus();
@@ -267,11 +267,7 @@ void WordLotteryPlugin::restore(const ArcadeSavedGame& saved) {
   _game = std::move(game);
   _variant = WordLotteryVariant::byId(saved.variant).id;
   _playing = true;
-  _validating = false;
-  _verdict.reset();
-  _inputError.reset();
-  if (_entry) _entry->clear();
-  _refresh();
+  _clearRound();
 }
 
 void WordLotteryPlugin::tick() {

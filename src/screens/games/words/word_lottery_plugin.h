@@ -99,6 +99,9 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
                                                       QStringList words, QString variant,
                                                       QString label, int clientScore);
   void _showVerdict(const WordLotteryVerdict& verdict);
+  // A game taken, new or restored, or let go: no verdict, no input error, the entry empty, the
+  // view shown again.
+  void _clearRound();
   void _refresh();
   void _rebuildWords();
   void _buildResults();
