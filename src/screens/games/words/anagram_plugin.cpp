@@ -189,15 +189,7 @@ QWidget* AnagramPlugin::preGameView() {
   if (_panel) return _panel;
   auto* panel = new QStackedWidget;
   panel->setObjectName(QStringLiteral("anagramPanel"));
-  QPointer<AnagramPlugin> self(this);
-  _selector = new ArcadeVariantSelector(
-      icon(), color(), variantChoiceTitle(), variants(), _selected,
-      [self](const QString& id) {
-        if (self) self->selectVariant(id);
-      },
-      [self] {
-        if (self) self->requestStart();
-      });
+  _selector = wordGameSelector(this, variantChoiceTitle(), _selected);
   // Still selected after today's daily word, the daily choice plays that word again.
   _selector->setStartsDisabledChoice(true);
   panel->addWidget(_selector);

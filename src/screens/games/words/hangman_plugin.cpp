@@ -139,15 +139,7 @@ QWidget* HangmanPlugin::preGameView() {
   if (_panel) return _panel;
   auto* panel = new QStackedWidget;
   panel->setObjectName(QStringLiteral("hangmanPanel"));
-  QPointer<HangmanPlugin> self(this);
-  _selector = new ArcadeVariantSelector(
-      icon(), color(), QStringLiteral("Vyber obtížnost"), variants(), _selected,
-      [self](const QString& id) {
-        if (self) self->selectVariant(id);
-      },
-      [self] {
-        if (self) self->requestStart();
-      });
+  _selector = wordGameSelector(this, QStringLiteral("Vyber obtížnost"), _selected);
   panel->addWidget(_selector);
   _loadingView = new QWidget;
   _loadingView->setObjectName(QStringLiteral("hangmanLoading"));

@@ -100,14 +100,7 @@ QWidget* TypingRacePlugin::preGameView() {
   auto* panel = new QStackedWidget;
   panel->setObjectName(QStringLiteral("typingRacePanel"));
   QPointer<TypingRacePlugin> self(this);
-  _selector = new ArcadeVariantSelector(
-      icon(), color(), title(), variants(), _selected,
-      [self](const QString& id) {
-        if (self) self->selectVariant(id);
-      },
-      [self] {
-        if (self) self->requestStart();
-      });
+  _selector = wordGameSelector(this, title(), _selected);
   panel->addWidget(_selector);
   _loadingView = new QWidget;
   _loadingView->setObjectName(QStringLiteral("typingRaceLoading"));

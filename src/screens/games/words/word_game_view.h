@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 
+#include "widgets/arcade/arcade_views.h"
 #include "widgets/common/theme.h"
 
 class WordGameView : public QWidget {
@@ -85,4 +87,20 @@ inline void wordGameTintPerScheme(QLabel* label, const QColor& light, const QCol
   };
   tint();
   QObject::connect(&Theme::instance(), &Theme::changed, label, tint);
+}
+
+// The variant choice that stands first in a word game's own panel: the game's icon, colour and
+// variants under `title`, `selected` chosen; a pick goes to the game's `selectVariant` and the
+// start button to its `requestStart`, while the game lives (the panel may outlive it).
+template <class Game>
+ArcadeVariantSelector* wordGameSelector(Game* game, const QString& title, const QString& selected) {
+  QPointer<Game> self(game);
+  return new ArcadeVariantSelector(
+      game->icon(), game->color(), title, game->variants(), selected,
+      [self](const QString& id) {
+        if (self) self->selectVariant(id);
+      },
+      [self] {
+        if (self) self->requestStart();
+      });
 }
