@@ -40,6 +40,12 @@
 
 // ---- Plug-in defaults and the page registry ----
 
+QString ArcadeGamePlugin::title() const {
+  const ArcadeGameIdentity game = identity();
+  const QString cs = QString::fromUtf8(game.title);
+  return game.titleEn ? AppLocalizations::pair(cs, QString::fromUtf8(game.titleEn)) : cs;
+}
+
 QString ArcadeGamePlugin::historyTitle(const ArcadeGameResult& result) const {
   return AppLocalizations::pair(QStringLiteral("Skóre: "), QStringLiteral("Score: ")) +
          QString::number(result.score);

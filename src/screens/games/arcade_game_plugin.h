@@ -3,10 +3,10 @@
 // life of every game once: the resume question, the variant picker, the clock, saving, the tabs,
 // the end with its stored result and dialog.
 //
-// A plug-in gives its ids, texts, icon and colour, its variants, when it wants to be saved, its
-// view and key handling, and its game: create for a variant, restore from a saved game, its state
-// and score, its status line and its end. It says `changed` after a move that changes the game
-// and `ended` when the game is over.
+// A plug-in gives its identity (its result id, title, icon and colour) and its other texts, its
+// variants, when it wants to be saved, its view and key handling, and its game: create for a
+// variant, restore from a saved game, its state and score, its status line and its end. It says
+// `changed` after a move that changes the game and `ended` when the game is over.
 //
 // Every setting past these has a default that keeps a game without it as it was: picture games
 // say `pictures()` and the page loads the server's list before the first game (a spinner, the
@@ -94,21 +94,34 @@ enum class ArcadePictures {
   sections,
 };
 
+// Who a game is on its page, said once by each game: the id of its stored and sent results, its
+// icon and colour (the app bar, the variant choice, the history rows), and its title.
+struct ArcadeGameIdentity {
+  const char* resultId;
+  const char* icon;
+  QRgb color;
+  const char* title;              // Czech, or the one text of every language
+  const char* titleEn = nullptr;  // none: `title` in English too
+  // A title that is the same text in every language ("Hledání min") and is marked as such, so that
+  // it is not taken for a text left untranslated.
+  bool titleKeepsLanguage = false;
+};
+
 class ArcadeGamePlugin : public QObject {
   Q_OBJECT
  public:
+  virtual ArcadeGameIdentity identity() const = 0;
   // Ids: of the stored and sent results, of the leaderboard, of the saved game; the help table's
   // (none: no help).
-  virtual QString resultGameId() const = 0;
+  QString resultGameId() const { return QString::fromUtf8(identity().resultId); }
   virtual QString leaderboardGameId() const { return resultGameId(); }
   virtual QString savedGameId() const { return resultGameId(); }
   virtual std::optional<QString> helpId() const = 0;
   // The title in the current language.
-  virtual QString title() const = 0;
-  // A title that is the same text in every language ("Hledání min").
-  virtual bool titleKeepsLanguage() const { return false; }
-  virtual QString icon() const = 0;
-  virtual QColor color() const = 0;
+  QString title() const;
+  bool titleKeepsLanguage() const { return identity().titleKeepsLanguage; }
+  QString icon() const { return QString::fromUtf8(identity().icon); }
+  QColor color() const { return QColor::fromRgba(identity().color); }
   virtual QList<ArcadeVariantChoice> variants() const = 0;
   virtual QString defaultVariant() const = 0;
   // ArcadeSaveMoment flags.

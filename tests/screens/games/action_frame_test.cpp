@@ -31,11 +31,10 @@ const QDateTime kRollingNow(QDate(2025, 7, 5), QTime(9, 3));
 // over. Its state is {"x": metres}. Every step it was given is kept.
 class RollingGame : public ArcadeGamePlugin {
  public:
-  QString resultGameId() const override { return QStringLiteral("rolling"); }
+  ArcadeGameIdentity identity() const override {
+    return {"rolling", "sports_baseball", QColor(Qt::darkBlue).rgba(), "Kutálení"};
+  }
   std::optional<QString> helpId() const override { return QStringLiteral("lights_out"); }
-  QString title() const override { return QStringLiteral("Kutálení"); }
-  QString icon() const override { return QStringLiteral("sports_baseball"); }
-  QColor color() const override { return QColor(Qt::darkBlue); }
   QList<ArcadeVariantChoice> variants() const override {
     return {{QStringLiteral("short"), QStringLiteral("Krátká")},
             {QStringLiteral("long"), QStringLiteral("Dlouhá")}};

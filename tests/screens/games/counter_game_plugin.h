@@ -14,11 +14,10 @@ class CounterGamePlugin : public ArcadeGamePlugin {
   explicit CounterGamePlugin(int saveMoments = arcadeSaveOnPop | arcadeSaveOnPause)
       : _moments(saveMoments) {}
 
-  QString resultGameId() const override { return QStringLiteral("counter"); }
+  ArcadeGameIdentity identity() const override {
+    return {"counter", "add", QColor(Qt::darkGreen).rgba(), "Počítadlo"};
+  }
   std::optional<QString> helpId() const override { return help; }
-  QString title() const override { return QStringLiteral("Počítadlo"); }
-  QString icon() const override { return QStringLiteral("add"); }
-  QColor color() const override { return QColor(Qt::darkGreen); }
   QList<ArcadeVariantChoice> variants() const override {
     return {{QStringLiteral("easy"), QStringLiteral("Lehce")},
             {QStringLiteral("hard"), QStringLiteral("Těžce"), QStringLiteral("9×9")},

@@ -42,6 +42,10 @@ qint64 storedSeconds(const Json& metadata) {
 
 }  // namespace
 
+ArcadeGameIdentity BludistePlugin::identity() const {
+  return {"bludiste", "sports_esports", 0xFF3F51B5, "Kuličkový labyrint", nullptr, true};
+}
+
 BludistePlugin::BludistePlugin(SensorFactory sensors) : _sensors(std::move(sensors)) {
   if (!_sensors) _sensors = [] { return createSystemSensor(SensorKind::accelerometer); };
 }

@@ -28,10 +28,7 @@ class BludistePlugin : public ChooserGamePlugin<GameBludisteLogic, BludisteChoos
   explicit BludistePlugin(SensorFactory sensors = {});
   ~BludistePlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("bludiste"); }
-  QString title() const override { return QStringLiteral("Kuličkový labyrint"); }
-  QString icon() const override { return QStringLiteral("sports_esports"); }
-  QColor color() const override { return QColor::fromRgba(0xFF3F51B5); }
+  ArcadeGameIdentity identity() const override;
   QList<ArcadeVariantChoice> variants() const override;
 
   QWidget* view() override;

@@ -1,9 +1,9 @@
 #pragma once
 // What the action games of the plain page share (bowling, the slingshot, the ball maze, the hill
-// climber, balance, the drawn road): a title that is the same in every language and no help
-// table, the "normal" variant first, the plain page without its help button, saving only when
-// the game tab is left, a game advanced by the page on every frame, a leaderboard that follows
-// the game started and not the pick, and a logic of the game's own that writes the saved state.
+// climber, balance, the drawn road): no help table, the "normal" variant first, the plain page
+// without its help button, saving only when the game tab is left, a game advanced by the page on
+// every frame, a leaderboard that follows the game started and not the pick, and a logic of the
+// game's own that writes the saved state.
 //
 // A game gives its ids, texts, variants, views, moves and results, the logic of a new game, and
 // where it lives otherwise; a game with a chooser of its own before each game gives only the
@@ -19,7 +19,6 @@ template <typename Logic>
 class FrameGamePlugin : public ArcadeGamePlugin {
  public:
   std::optional<QString> helpId() const override { return std::nullopt; }
-  bool titleKeepsLanguage() const override { return true; }
   QString defaultVariant() const override { return QStringLiteral("normal"); }
   int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
   bool usesPlainPage() const override { return true; }

@@ -11,6 +11,10 @@ const KuzelkyVariant& kuzelkyVariantOf(const QString& id) {
 
 }  // namespace
 
+ArcadeGameIdentity KuzelkyPlugin::identity() const {
+  return {"kuzelky", "sports_baseball", 0xFF8B0000, "Kuželky", nullptr, true};
+}
+
 KuzelkyPlugin::KuzelkyPlugin() = default;
 
 KuzelkyPlugin::~KuzelkyPlugin() = default;

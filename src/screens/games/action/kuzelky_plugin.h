@@ -18,10 +18,7 @@ class KuzelkyPlugin : public ChooserGamePlugin<GameKuzelkyLogic, KuzelkyChooser>
   KuzelkyPlugin();
   ~KuzelkyPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("kuzelky"); }
-  QString title() const override { return QStringLiteral("Kuželky"); }
-  QString icon() const override { return QStringLiteral("sports_baseball"); }
-  QColor color() const override { return QColor::fromRgba(0xFF8B0000); }
+  ArcadeGameIdentity identity() const override;
   QList<ArcadeVariantChoice> variants() const override;
 
   QWidget* view() override;

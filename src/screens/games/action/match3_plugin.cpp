@@ -98,6 +98,10 @@ const Match3EmojiSet& Match3EmojiSet::byId(const QString& id) {
   return all().first();
 }
 
+ArcadeGameIdentity Match3Plugin::identity() const {
+  return {"match3", "auto_awesome_mosaic", 0xFFE91E63, "Trojice", "Match 3"};
+}
+
 Match3Plugin::Match3Plugin() {
   _waveTimer.setSingleShot(true);
   connect(&_waveTimer, &QTimer::timeout, this, [this] { finishWaveWait(); });
@@ -125,8 +129,6 @@ Match3Plugin::Match3Plugin() {
 }
 
 Match3Plugin::~Match3Plugin() = default;
-
-QString Match3Plugin::title() const { return match3Text("Trojice", "Match 3"); }
 
 QList<ArcadeVariantChoice> Match3Plugin::variants() const {
   return {{QStringLiteral("moves"), match3VariantLabel(QStringLiteral("moves")),

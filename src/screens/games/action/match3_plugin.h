@@ -53,11 +53,8 @@ class Match3Plugin : public ArcadeGamePlugin {
   Match3Plugin();
   ~Match3Plugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("match3"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("match3"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("auto_awesome_mosaic"); }
-  QColor color() const override { return QColor(0xE9, 0x1E, 0x63); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("moves"); }
   // Saved while it goes on: the application paused, the page left.

@@ -20,6 +20,10 @@ qint64 prakMetadataCount(const Json& metadata, const char* key) {
 
 }  // namespace
 
+ArcadeGameIdentity PrakPlugin::identity() const {
+  return {"prak", "sports_baseball", 0xFFF57C00, "Prak", nullptr, true};
+}
+
 PrakPlugin::PrakPlugin() = default;
 
 PrakPlugin::~PrakPlugin() = default;

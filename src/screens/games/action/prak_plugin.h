@@ -23,10 +23,7 @@ class PrakPlugin : public ChooserGamePlugin<GamePrakLogic, PrakChooser> {
   PrakPlugin();
   ~PrakPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("prak"); }
-  QString title() const override { return QStringLiteral("Prak"); }
-  QString icon() const override { return QStringLiteral("sports_baseball"); }
-  QColor color() const override { return QColor::fromRgba(0xFFF57C00); }
+  ArcadeGameIdentity identity() const override;
   QList<ArcadeVariantChoice> variants() const override;
 
   QWidget* view() override;

@@ -18,6 +18,10 @@ bool isBrakeKey(int key) { return key == Qt::Key_Left || key == Qt::Key_A; }
 
 }  // namespace
 
+ArcadeGameIdentity RiruziruPlugin::identity() const {
+  return {"riruziru", "directions_car", 0xFF795548, "Riruziru", nullptr, true};
+}
+
 RiruziruPlugin::RiruziruPlugin() = default;
 
 RiruziruPlugin::~RiruziruPlugin() = default;

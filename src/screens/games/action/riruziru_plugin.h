@@ -17,10 +17,7 @@ class RiruziruPlugin : public FrameGamePlugin<GameRiruziruLogic> {
   RiruziruPlugin();
   ~RiruziruPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("riruziru"); }
-  QString title() const override { return QStringLiteral("Riruziru"); }
-  QString icon() const override { return QStringLiteral("directions_car"); }
-  QColor color() const override { return QColor(0x79, 0x55, 0x48); }
+  ArcadeGameIdentity identity() const override;
   QList<ArcadeVariantChoice> variants() const override;
 
   QWidget* view() override;

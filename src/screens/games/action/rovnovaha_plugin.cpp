@@ -45,6 +45,10 @@ bool isBalanceLeanForwardKey(int key) { return key == Qt::Key_Down || key == Qt:
 
 }  // namespace
 
+ArcadeGameIdentity RovnovahaPlugin::identity() const {
+  return {"rovnovaha", "two_wheeler", 0xFF388E3C, "Rovnováha", nullptr, true};
+}
+
 RovnovahaPlugin::RovnovahaPlugin() = default;
 
 RovnovahaPlugin::~RovnovahaPlugin() = default;

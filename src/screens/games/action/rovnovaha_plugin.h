@@ -18,10 +18,7 @@ class RovnovahaPlugin : public FrameGamePlugin<GameRovnovahaLogic> {
   RovnovahaPlugin();
   ~RovnovahaPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("rovnovaha"); }
-  QString title() const override { return QStringLiteral("Rovnováha"); }
-  QString icon() const override { return QStringLiteral("two_wheeler"); }
-  QColor color() const override { return QColor(0x38, 0x8E, 0x3C); }
+  ArcadeGameIdentity identity() const override;
   QList<ArcadeVariantChoice> variants() const override;
   QString variantChoiceTitle() const override {
     return QStringLiteral("Rovnováha\nProjedi level motorkou bez pádu");

@@ -30,6 +30,10 @@ QString foodEatenOf(const Json& metadata, const QString& absent) {
 
 }  // namespace
 
+ArcadeGameIdentity SnakePlugin::identity() const {
+  return {"snake", "pest_control", 0xFF4CAF50, "Snake", nullptr, true};
+}
+
 SnakePlugin::SnakePlugin() {
   _stepTimer.setTimerType(Qt::PreciseTimer);
   connect(&_stepTimer, &QTimer::timeout, this, [this] { step(); });

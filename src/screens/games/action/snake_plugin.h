@@ -30,12 +30,8 @@ class SnakePlugin : public ArcadeGamePlugin {
   SnakePlugin();
   ~SnakePlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("snake"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("snake"); }
-  QString title() const override { return QStringLiteral("Snake"); }
-  bool titleKeepsLanguage() const override { return true; }
-  QString icon() const override { return QStringLiteral("pest_control"); }
-  QColor color() const override { return QColor(0x4C, 0xAF, 0x50); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("medium"); }
   int saveMoments() const override {

@@ -26,6 +26,10 @@ double correctRatio(const GameVedaVozedaLogic& logic) {
 
 }  // namespace vv_plugin
 
+ArcadeGameIdentity VedaVozedaPlugin::identity() const {
+  return {"veda-vozeda", "directions_car", 0xFFFF5722, "Dado-ridize", nullptr, true};
+}
+
 VedaVozedaPlugin::VedaVozedaPlugin() = default;
 
 VedaVozedaPlugin::~VedaVozedaPlugin() = default;

@@ -20,10 +20,7 @@ class VedaVozedaPlugin : public FrameGamePlugin<GameVedaVozedaLogic> {
   VedaVozedaPlugin();
   ~VedaVozedaPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("veda-vozeda"); }
-  QString title() const override { return QStringLiteral("Dado-ridize"); }
-  QString icon() const override { return QStringLiteral("directions_car"); }
-  QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
+  ArcadeGameIdentity identity() const override;
   QList<ArcadeVariantChoice> variants() const override;
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   bool leaderboardFollowsPick() const override { return true; }

@@ -73,41 +73,41 @@ void drawMostOfThePattern(GameDrawingPad* pad) {
   }
 }
 
-bool openRide(QWidget* top) {
+// Rides the resumed game on to its next terrain, opens the drawing pad there and draws most of
+// the pattern on it; the pad, or none.
+GameDrawingPad* drawOnNextPad(QWidget* top) {
   auto* page = qobject_cast<ArcadeGamePage*>(top);
   VedaVozedaPlugin* game = gameOn(top);
-  if (!game || !resumeRide(page)) return false;
+  if (!game || !resumeRide(page)) return nullptr;
   holdStill(page);
   GameVedaVozedaLogic* logic = game->logic();
-  if (!rideUntil(game, [logic] { return logic->upcomingKind().has_value(); })) return false;
+  if (!rideUntil(game, [logic] { return logic->upcomingKind().has_value(); })) return nullptr;
   game->openDrawingPad();
   GameDrawingPad* pad = game->pad();
-  if (!pad) return false;
+  if (!pad) return nullptr;
   pad->ticker()->stop();
   render_steps::wait(100);
   drawMostOfThePattern(pad);
+  return pad;
+}
+
+bool openRide(QWidget* top) {
+  GameDrawingPad* pad = drawOnNextPad(top);
+  if (!pad) return false;
   pad->confirmButton()->click();
   render_steps::wait(100);
+  VedaVozedaPlugin* game = gameOn(top);
+  GameVedaVozedaLogic* logic = game->logic();
   // On to the next coming terrain while the badge still shows.
   rideUntil(game, [logic] { return logic->upcomingKind() || logic->matchBadgeTime() < 0.6; });
   return logic->lastMatch().has_value() && logic->wheelBitmap().has_value();
 }
 
 bool openPad(QWidget* top) {
-  auto* page = qobject_cast<ArcadeGamePage*>(top);
-  VedaVozedaPlugin* game = gameOn(top);
-  if (!game || !resumeRide(page)) return false;
-  holdStill(page);
-  GameVedaVozedaLogic* logic = game->logic();
-  if (!rideUntil(game, [logic] { return logic->upcomingKind().has_value(); })) return false;
-  game->openDrawingPad();
-  GameDrawingPad* pad = game->pad();
+  GameDrawingPad* pad = drawOnNextPad(top);
   if (!pad) return false;
-  pad->ticker()->stop();
-  render_steps::wait(100);
-  drawMostOfThePattern(pad);
   pad->patternButton()->click();
-  return logic->isDrawing();
+  return gameOn(top)->logic()->isDrawing();
 }
 
 // A wheel so poor that the ride crashes two seconds later.

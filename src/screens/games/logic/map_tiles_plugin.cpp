@@ -84,6 +84,10 @@ class MapTilesBox : public QWidget {
 
 }  // namespace
 
+ArcadeGameIdentity MapTilesPlugin::identity() const {
+  return {"map_tiles", "map", 0xFF009688, "Mapové dlaždice", nullptr, true};
+}
+
 MapTilesPlugin::MapTilesPlugin() = default;
 
 MapTilesPlugin::~MapTilesPlugin() {

@@ -34,12 +34,8 @@ class MapTilesPlugin : public ArcadeGamePlugin {
   MapTilesPlugin();
   ~MapTilesPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("map_tiles"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("map_tiles"); }
-  QString title() const override { return QStringLiteral("Mapové dlaždice"); }
-  bool titleKeepsLanguage() const override { return true; }
-  QString icon() const override { return QStringLiteral("map"); }
-  QColor color() const override { return QColor(0x00, 0x96, 0x88); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("map_3"); }
   int saveMoments() const override { return arcadeSaveOnPop; }

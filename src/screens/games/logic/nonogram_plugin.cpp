@@ -8,6 +8,10 @@
 #include "screens/games/logic/nonogram_grid_view.h"
 #include "utils/clock.h"
 
+ArcadeGameIdentity NonogramPlugin::identity() const {
+  return {"nonogram", "grid_3x3", 0xFF795548, "Picross"};
+}
+
 QList<ArcadeVariantChoice> NonogramPlugin::variants() const {
   const QString icon = QStringLiteral("grid_3x3");
   const QColor brown = color();
@@ -42,17 +46,12 @@ QWidget* NonogramPlugin::view() {
   return scroll;
 }
 
-bool NonogramPlugin::keyDown(QKeyEvent*) { return false; }
-
-void NonogramPlugin::create(const QString& variant) {
-  _variantId = variant;
-  GameRandom random(GameRandom::clockSeed(Clock::instance().now().toMSecsSinceEpoch()));
-  _game = NonogramGame::create(nonogramVariantFromId(variant), random);
-  if (_grid) _grid->setGame(&*_game);
+NonogramGame NonogramPlugin::_deal(const QString& variant, GameRandom& random) const {
+  return NonogramGame::create(nonogramVariantFromId(variant), random);
 }
 
-void NonogramPlugin::restore(const ArcadeSavedGame&) {
-  throw ArcadeRestoreError("Picross keeps no saved games");
+void NonogramPlugin::_dealt() {
+  if (_grid) _grid->setGame(&*_game);
 }
 
 QString NonogramPlugin::statusLine(qint64 elapsedSeconds, bool) const {

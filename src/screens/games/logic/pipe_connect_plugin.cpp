@@ -17,8 +17,8 @@ QString pipeMovesText(const Json& metadata) {
 
 }  // namespace
 
-QString PipeConnectPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Trubky"), QStringLiteral("Pipes"));
+ArcadeGameIdentity PipeConnectPlugin::identity() const {
+  return {"pipe-connect", "device_hub", 0xFFFF5722, "Trubky", "Pipes"};
 }
 
 QList<ArcadeVariantChoice> PipeConnectPlugin::variants() const {
@@ -44,18 +44,13 @@ QWidget* PipeConnectPlugin::view() {
   return _board;
 }
 
-bool PipeConnectPlugin::keyDown(QKeyEvent*) { return false; }
-
-void PipeConnectPlugin::create(const QString& variant) {
-  _variantId = variant;
-  _active.reset();
-  GameRandom random(GameRandom::clockSeed(Clock::instance().now().toMSecsSinceEpoch()));
-  _game = PipeConnectGame::create(pipeConnectVariantFromId(variant), random);
-  if (_board) _board->setGame(&*_game);
+PipeConnectGame PipeConnectPlugin::_deal(const QString& variant, GameRandom& random) const {
+  return PipeConnectGame::create(pipeConnectVariantFromId(variant), random);
 }
 
-void PipeConnectPlugin::restore(const ArcadeSavedGame&) {
-  throw ArcadeRestoreError("pipe connect keeps no saved games");
+void PipeConnectPlugin::_dealt() {
+  _active.reset();
+  if (_board) _board->setGame(&*_game);
 }
 
 QString PipeConnectPlugin::statusLine(qint64 elapsedSeconds, bool) const {

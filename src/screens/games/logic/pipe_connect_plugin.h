@@ -8,34 +8,19 @@
 #include <optional>
 
 #include "game_logic/arcade/pipe_connect/pipe_connect_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/logic/dealt_board_plugin.h"
 
 class PipeBoardView;
 
-class PipeConnectPlugin : public ArcadeGamePlugin {
+class PipeConnectPlugin : public DealtBoardPlugin<PipeConnectGame> {
   Q_OBJECT
  public:
-  QString resultGameId() const override { return QStringLiteral("pipe-connect"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("pipe-connect"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("device_hub"); }
-  QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
-  bool allowLandscapeZoom() const override { return true; }
-  bool showsHelpButton() const override { return false; }
-  bool leaderboardFollowsPlayedVariant() const override { return true; }
 
   QWidget* view() override;
-  bool keyDown(QKeyEvent* event) override;
 
-  void create(const QString& variant) override;
-  // Pipe connect keeps no saved games: any saved text is refused.
-  void restore(const ArcadeSavedGame& saved) override;
-  bool isFinished() const override { return _game && _game->isSolved(); }
-  QString stateJson() const override { return {}; }
-  qint64 currentScore() const override { return _game ? _game->score() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
   QString historyTitle(const ArcadeGameResult& result) const override;
@@ -46,14 +31,14 @@ class PipeConnectPlugin : public ArcadeGamePlugin {
   void pressCell(int row, int col);
   void dragTo(int row, int col);
   void release();
-  const std::optional<PipeConnectGame>& game() const { return _game; }
   std::optional<int> activeColor() const { return _active; }
   PipeBoardView* board() const { return _board; }
 
  private:
-  std::optional<PipeConnectGame> _game;
+  PipeConnectGame _deal(const QString& variant, GameRandom& random) const override;
+  void _dealt() override;
+
   std::optional<int> _active;
-  QString _variantId = QStringLiteral("easy");
   QPointer<QWidget> _view;
   PipeBoardView* _board = nullptr;
 };

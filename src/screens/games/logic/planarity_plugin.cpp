@@ -69,6 +69,10 @@ class PlanarityPluginView : public QWidget {
 
 }  // namespace
 
+ArcadeGameIdentity PlanarityPlugin::identity() const {
+  return {"planarity", "device_hub", 0xFF3F51B5, "Planarity"};
+}
+
 QList<ArcadeVariantChoice> PlanarityPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
   for (const PlanarityVariant& v : PlanarityVariant::all())

@@ -17,12 +17,9 @@ class PlanarityBoardView;
 class PlanarityPlugin : public ArcadeGamePlugin {
   Q_OBJECT
  public:
-  QString resultGameId() const override { return QStringLiteral("planarity"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("planarity"); }
-  QString title() const override { return QStringLiteral("Planarity"); }
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
-  QString icon() const override { return QStringLiteral("device_hub"); }
-  QColor color() const override { return QColor(0x3F, 0x51, 0xB5); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("medium"); }
   int saveMoments() const override { return arcadeSaveOnPop; }

@@ -58,6 +58,10 @@ QLabel* tentsLegendLabel(const QString& text, const QString& name) {
 
 }  // namespace
 
+ArcadeGameIdentity TentsPlugin::identity() const {
+  return {"tents_trees", "park", 0xFF4CAF50, "Stany a stromy", nullptr, true};
+}
+
 QList<ArcadeVariantChoice> TentsPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
   for (const TentsVariantRow& v : kTentsVariants) {

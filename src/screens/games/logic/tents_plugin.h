@@ -15,13 +15,9 @@ class TentsBoardView;
 class TentsPlugin : public ArcadeGamePlugin {
   Q_OBJECT
  public:
-  QString resultGameId() const override { return QStringLiteral("tents_trees"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("tents_trees"); }
-  QString title() const override { return QStringLiteral("Stany a stromy"); }
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
-  bool titleKeepsLanguage() const override { return true; }
-  QString icon() const override { return QStringLiteral("park"); }
-  QColor color() const override { return QColor(0x4C, 0xAF, 0x50); }
   QList<ArcadeVariantChoice> variants() const override;
   // The switcher names a variant by its label's first word ("Lehce").
   QList<ArcadeVariantChoice> leaderboardSwitcherChoices() const override;

@@ -47,6 +47,10 @@ class BingoCountdownRing : public QWidget {
   int _total = 1;
 };
 
+ArcadeGameIdentity BingoPlugin::identity() const {
+  return {"bingo", "apps", 0xFFFF9800, "Obrázkové bingo", "Picture Bingo"};
+}
+
 BingoPlugin::BingoPlugin()
     : PictureGamePlugin({GameBingoLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _drawTimer.setInterval(1000);
@@ -54,10 +58,6 @@ BingoPlugin::BingoPlugin()
 }
 
 BingoPlugin::~BingoPlugin() = default;
-
-QString BingoPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Obrázkové bingo"), QStringLiteral("Picture Bingo"));
-}
 
 QList<ArcadeVariantChoice> BingoPlugin::variants() const {
   return {{QStringLiteral("easy"),

@@ -19,11 +19,8 @@ class BingoPlugin : public PictureGamePlugin {
   BingoPlugin();
   ~BingoPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("bingo"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("bingo"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("apps"); }
-  QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
   QList<ArcadeVariantChoice> variants() const override;
   void phaseChanged(ArcadePhase phase) override;
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;

@@ -59,6 +59,10 @@ class FallingPairsPlayArea : public QWidget {
   std::optional<bool> _flash;
 };
 
+ArcadeGameIdentity FallingPairsPlugin::identity() const {
+  return {"falling_pairs", "arrow_downward", 0xFF4CAF50, "Padající dvojice", "Falling Pairs"};
+}
+
 FallingPairsPlugin::FallingPairsPlugin()
     : PictureGamePlugin({GameFallingPairsLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _frames.setInterval(kFrameMs);
@@ -73,11 +77,6 @@ FallingPairsPlugin::FallingPairsPlugin()
 }
 
 FallingPairsPlugin::~FallingPairsPlugin() = default;
-
-QString FallingPairsPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Padající dvojice"),
-                                QStringLiteral("Falling Pairs"));
-}
 
 QList<ArcadeVariantChoice> FallingPairsPlugin::variants() const {
   return {{QStringLiteral("easy"),

@@ -26,11 +26,8 @@ class FallingPairsPlugin : public PictureGamePlugin {
   FallingPairsPlugin();
   ~FallingPairsPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("falling_pairs"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("falling_pairs"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("arrow_downward"); }
-  QColor color() const override { return QColor(0x4C, 0xAF, 0x50); }
   QList<ArcadeVariantChoice> variants() const override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;

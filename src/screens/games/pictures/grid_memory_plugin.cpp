@@ -17,6 +17,10 @@ QString cellsText(int count) {
 
 }  // namespace
 
+ArcadeGameIdentity GridMemoryPlugin::identity() const {
+  return {"grid-memory", "grid_on", 0xFF3F51B5, "Mřížka paměti", "Grid Memory"};
+}
+
 GridMemoryPlugin::GridMemoryPlugin() : LevelPictureGamePlugin({}) {
   _memorize.setInterval(1000);
   connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
@@ -26,10 +30,6 @@ GridMemoryPlugin::GridMemoryPlugin() : LevelPictureGamePlugin({}) {
 }
 
 GridMemoryPlugin::~GridMemoryPlugin() = default;
-
-QString GridMemoryPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Mřížka paměti"), QStringLiteral("Grid Memory"));
-}
 
 QList<ArcadeVariantChoice> GridMemoryPlugin::variants() const {
   return {{QStringLiteral("easy"),

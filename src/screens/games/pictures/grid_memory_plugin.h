@@ -21,11 +21,8 @@ class GridMemoryPlugin : public LevelPictureGamePlugin<GameGridMemoryLogic> {
   GridMemoryPlugin();
   ~GridMemoryPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("grid-memory"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("grid-memory"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("grid_on"); }
-  QColor color() const override { return QColor(0x3F, 0x51, 0xB5); }
   QList<ArcadeVariantChoice> variants() const override;
   bool allowLandscapeZoom() const override { return true; }
   bool showsHelpButton() const override { return false; }

@@ -48,12 +48,12 @@ class JigsawView : public QWidget {
 
 }  // namespace
 
+ArcadeGameIdentity JigsawPlugin::identity() const {
+  return {"jigsaw", "extension", 0xFFFF5722, "Puzzle", "Jigsaw Puzzle"};
+}
+
 JigsawPlugin::JigsawPlugin() = default;
 JigsawPlugin::~JigsawPlugin() = default;
-
-QString JigsawPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Puzzle"), QStringLiteral("Jigsaw Puzzle"));
-}
 
 void JigsawPlugin::_showPicture() {
   if (_play) _play->setPicture(_picture);

@@ -22,11 +22,8 @@ class JigsawPlugin : public PicturePuzzlePlugin<GameJigsawLogic> {
   JigsawPlugin();
   ~JigsawPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("jigsaw"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("jigsaw"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("extension"); }
-  QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
   QWidget* view() override;
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
 

@@ -86,8 +86,8 @@ MosaicPlugin::MosaicPlugin() : RevealQuizPlugin(QStringLiteral("mosaicView")) {}
 
 MosaicPlugin::~MosaicPlugin() = default;
 
-QString MosaicPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Mozaika"), QStringLiteral("Mosaic"));
+ArcadeGameIdentity MosaicPlugin::identity() const {
+  return {"mosaic", "grid_view", 0xFF00BCD4, "Mozaika", "Mosaic"};
 }
 
 QList<ArcadeVariantChoice> MosaicPlugin::variants() const {

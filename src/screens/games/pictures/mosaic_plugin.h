@@ -43,11 +43,8 @@ class MosaicPlugin : public RevealQuizPlugin<GameMosaicLogic> {
   MosaicPlugin();
   ~MosaicPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("mosaic"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("mosaic"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("grid_view"); }
-  QColor color() const override { return QColor(0x00, 0xBC, 0xD4); }
   QList<ArcadeVariantChoice> variants() const override;
 
   MosaicPictureView* pictureView() const { return _picture; }

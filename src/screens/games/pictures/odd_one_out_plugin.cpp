@@ -7,6 +7,10 @@
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
 
+ArcadeGameIdentity OddOneOutPlugin::identity() const {
+  return {"odd_one_out", "difference", 0xFF009688, "Vetřelec", "Odd One Out"};
+}
+
 OddOneOutPlugin::OddOneOutPlugin()
     : LevelPictureGamePlugin({GameOddOneOutLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _feedbackTimer.setSingleShot(true);
@@ -15,10 +19,6 @@ OddOneOutPlugin::OddOneOutPlugin()
 }
 
 OddOneOutPlugin::~OddOneOutPlugin() = default;
-
-QString OddOneOutPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Vetřelec"), QStringLiteral("Odd One Out"));
-}
 
 QList<ArcadeVariantChoice> OddOneOutPlugin::variants() const {
   return {{QStringLiteral("easy"),

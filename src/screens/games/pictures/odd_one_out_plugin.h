@@ -23,11 +23,8 @@ class OddOneOutPlugin : public LevelPictureGamePlugin<GameOddOneOutLogic> {
   OddOneOutPlugin();
   ~OddOneOutPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("odd_one_out"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("odd_one_out"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("difference"); }
-  QColor color() const override { return QColor(0x00, 0x96, 0x88); }
   QList<ArcadeVariantChoice> variants() const override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;

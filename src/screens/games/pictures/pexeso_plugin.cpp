@@ -78,6 +78,10 @@ class PexesoView : public QWidget {
 
 }  // namespace
 
+ArcadeGameIdentity PexesoPlugin::identity() const {
+  return {"pexeso", "grid_view_rounded", 0xFF009688, "Pexeso", "Memory"};
+}
+
 PexesoPlugin::PexesoPlugin() {
   _flipBack.setSingleShot(true);
   _flipBack.setInterval(kFlipBackMs);
@@ -85,10 +89,6 @@ PexesoPlugin::PexesoPlugin() {
 }
 
 PexesoPlugin::~PexesoPlugin() = default;
-
-QString PexesoPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Pexeso"), QStringLiteral("Memory"));
-}
 
 QList<ArcadeVariantChoice> PexesoPlugin::variants() const {
   return {{QStringLiteral("easy"),

@@ -21,11 +21,8 @@ class PexesoPlugin : public ArcadeGamePlugin {
   PexesoPlugin();
   ~PexesoPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("pexeso"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("pexeso"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("grid_view_rounded"); }
-  QColor color() const override { return QColor(0x00, 0x96, 0x88); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return arcadeSaveOnPause | arcadeSaveOnPop; }

@@ -72,8 +72,8 @@ PixelRevealPlugin::PixelRevealPlugin() : RevealQuizPlugin(QStringLiteral("pixelR
 
 PixelRevealPlugin::~PixelRevealPlugin() = default;
 
-QString PixelRevealPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Odhal obraz"), QStringLiteral("Pixel Reveal"));
+ArcadeGameIdentity PixelRevealPlugin::identity() const {
+  return {"pixel-reveal", "blur_on", 0xFFFF9800, "Odhal obraz", "Pixel Reveal"};
 }
 
 QList<ArcadeVariantChoice> PixelRevealPlugin::variants() const {

@@ -47,11 +47,8 @@ class PixelRevealPlugin : public RevealQuizPlugin<GamePixelRevealLogic> {
   PixelRevealPlugin();
   ~PixelRevealPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("pixel-reveal"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("pixel-reveal"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("blur_on"); }
-  QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
   QList<ArcadeVariantChoice> variants() const override;
 
   BlurredPictureView* pictureView() const { return _picture; }

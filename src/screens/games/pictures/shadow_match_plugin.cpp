@@ -98,6 +98,10 @@ void ShadowMatchTimeBar::paintEvent(QPaintEvent*) {
   p.fillPath(done, fillColor());
 }
 
+ArcadeGameIdentity ShadowMatchPlugin::identity() const {
+  return {"shadow-match", "hide_image", 0xFF673AB7, "Stín", "Shadow Match"};
+}
+
 ShadowMatchPlugin::ShadowMatchPlugin()
     : PictureGamePlugin({kMinimumPictures, PictureOfflineChip::never}) {
   _round.setInterval(kTickMs);
@@ -109,10 +113,6 @@ ShadowMatchPlugin::ShadowMatchPlugin()
 }
 
 ShadowMatchPlugin::~ShadowMatchPlugin() = default;
-
-QString ShadowMatchPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Stín"), QStringLiteral("Shadow Match"));
-}
 
 QList<ArcadeVariantChoice> ShadowMatchPlugin::variants() const {
   return {{QStringLiteral("easy"),

@@ -26,11 +26,8 @@ class ShadowMatchPlugin : public PictureGamePlugin {
   ShadowMatchPlugin();
   ~ShadowMatchPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("shadow-match"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("shadow-match"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("hide_image"); }
-  QColor color() const override { return QColor(0x67, 0x3A, 0xB7); }
   QList<ArcadeVariantChoice> variants() const override;
   bool allowLandscapeZoom() const override { return true; }
   bool showsHelpButton() const override { return false; }

@@ -13,12 +13,12 @@ QString slideMovesText() {
 
 }  // namespace
 
+ArcadeGameIdentity SlidePuzzlePlugin::identity() const {
+  return {"slide_puzzle", "swipe", 0xFF607D8B, "Posuvné puzzle", "Sliding Puzzle"};
+}
+
 SlidePuzzlePlugin::SlidePuzzlePlugin() = default;
 SlidePuzzlePlugin::~SlidePuzzlePlugin() = default;
-
-QString SlidePuzzlePlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Posuvné puzzle"), QStringLiteral("Sliding Puzzle"));
-}
 
 void SlidePuzzlePlugin::_showPicture() {
   if (_board) _board->setPicture(_picture);

@@ -17,11 +17,8 @@ class SlidePuzzlePlugin : public PicturePuzzlePlugin<GameSlidePuzzleLogic> {
   SlidePuzzlePlugin();
   ~SlidePuzzlePlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("slide_puzzle"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("slide_puzzle"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("swipe"); }
-  QColor color() const override { return QColor(0x60, 0x7D, 0x8B); }
   QWidget* view() override;
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
 

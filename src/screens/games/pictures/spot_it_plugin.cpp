@@ -43,16 +43,16 @@ class SpotItTimeBar : public QWidget {
   int _left = GameSpotItLogic::kSeconds;
 };
 
+ArcadeGameIdentity SpotItPlugin::identity() const {
+  return {"spot_it", "search", 0xFF3F51B5, "Rychlé hledání", "Spot It"};
+}
+
 SpotItPlugin::SpotItPlugin() : PictureGamePlugin({1, PictureOfflineChip::portraitOnly}) {
   _clock.setInterval(1000);
   connect(&_clock, &QTimer::timeout, this, [this] { tick(); });
 }
 
 SpotItPlugin::~SpotItPlugin() = default;
-
-QString SpotItPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Rychlé hledání"), QStringLiteral("Spot It"));
-}
 
 QList<ArcadeVariantChoice> SpotItPlugin::variants() const {
   return {{QStringLiteral("easy"),

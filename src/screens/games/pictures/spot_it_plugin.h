@@ -19,11 +19,8 @@ class SpotItPlugin : public PictureGamePlugin {
   SpotItPlugin();
   ~SpotItPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("spot_it"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("spot_it"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("search"); }
-  QColor color() const override { return QColor(0x3F, 0x51, 0xB5); }
   QList<ArcadeVariantChoice> variants() const override;
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override;

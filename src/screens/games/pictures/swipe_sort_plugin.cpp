@@ -178,6 +178,10 @@ class SwipeSortCard : public QWidget {
   double _shown = 0;
 };
 
+ArcadeGameIdentity SwipeSortPlugin::identity() const {
+  return {"swipe-sort", "swap_horiz", 0xFFE91E63, "Třídění", "Swipe Sort"};
+}
+
 SwipeSortPlugin::SwipeSortPlugin() {
   _countdown.setInterval(1000);
   connect(&_countdown, &QTimer::timeout, this, [this] { tick(); });
@@ -187,10 +191,6 @@ SwipeSortPlugin::SwipeSortPlugin() {
 }
 
 SwipeSortPlugin::~SwipeSortPlugin() = default;
-
-QString SwipeSortPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Třídění"), QStringLiteral("Swipe Sort"));
-}
 
 QList<ArcadeVariantChoice> SwipeSortPlugin::variants() const {
   return {{QStringLiteral("easy"),

@@ -30,11 +30,8 @@ class SwipeSortPlugin : public ArcadeGamePlugin {
   SwipeSortPlugin();
   ~SwipeSortPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("swipe-sort"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return std::nullopt; }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("swap_horiz"); }
-  QColor color() const override { return QColor(0xE9, 0x1E, 0x63); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return arcadeSaveNone; }

@@ -10,6 +10,10 @@
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
 
+ArcadeGameIdentity VanishedPlugin::identity() const {
+  return {"vanished", "visibility_off", 0xFF9C27B0, "Co zmizelo?", "What Vanished?"};
+}
+
 VanishedPlugin::VanishedPlugin()
     : LevelPictureGamePlugin({GameVanishedLogic::kMinimumPictures, PictureOfflineChip::always}) {
   _memorize.setInterval(1000);
@@ -18,10 +22,6 @@ VanishedPlugin::VanishedPlugin()
 }
 
 VanishedPlugin::~VanishedPlugin() = default;
-
-QString VanishedPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Co zmizelo?"), QStringLiteral("What Vanished?"));
-}
 
 QList<ArcadeVariantChoice> VanishedPlugin::variants() const {
   return {

@@ -21,11 +21,8 @@ class VanishedPlugin : public LevelPictureGamePlugin<GameVanishedLogic> {
   VanishedPlugin();
   ~VanishedPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("vanished"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("vanished"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("visibility_off"); }
-  QColor color() const override { return QColor(0x9C, 0x27, 0xB0); }
   QList<ArcadeVariantChoice> variants() const override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;

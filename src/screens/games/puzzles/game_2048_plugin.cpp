@@ -20,6 +20,10 @@ constexpr qreal kFrameInset = 6;
 
 }  // namespace
 
+ArcadeGameIdentity Game2048Plugin::identity() const {
+  return {"2048", "grid_view", 0xFFFF5722, "2048"};
+}
+
 QList<ArcadeVariantChoice> Game2048Plugin::variants() const {
   return {{QStringLiteral("3x3"), QStringLiteral("3×3")},
           {QStringLiteral("4x4"), QStringLiteral("4×4")},

@@ -20,14 +20,11 @@ class Game2048Plugin : public ArcadeGamePlugin {
  public:
   enum class Push { left, right, up, down };
 
-  QString resultGameId() const override { return QStringLiteral("2048"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("2048"); }
-  QString title() const override { return QStringLiteral("2048"); }
   QString variantChoiceTitle() const override { return QStringLiteral("Velikost pole"); }
   // The question names the size by its id ("4x4"), as the status line does.
   QString resumeVariantLabel(const QString& id) const override { return id; }
-  QString icon() const override { return QStringLiteral("grid_view"); }
-  QColor color() const override { return QColor(0xFF, 0x57, 0x22); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("4x4"); }
   int saveMoments() const override {

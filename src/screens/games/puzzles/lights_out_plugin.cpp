@@ -39,6 +39,10 @@ constexpr qreal kLightGap = 6;
 
 }  // namespace
 
+ArcadeGameIdentity LightsOutPlugin::identity() const {
+  return {"lights_out", "lightbulb", 0xFFFFC107, "Zhasni!", nullptr, true};
+}
+
 QList<ArcadeVariantChoice> LightsOutPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
   for (const LightsOutVariant& v : kLightsOutVariants)

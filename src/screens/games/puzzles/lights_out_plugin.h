@@ -15,13 +15,9 @@ class PuzzleStatRow;
 class LightsOutPlugin : public ArcadeGamePlugin {
   Q_OBJECT
  public:
-  QString resultGameId() const override { return QStringLiteral("lights_out"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("lights_out"); }
-  QString title() const override { return QStringLiteral("Zhasni!"); }
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
-  bool titleKeepsLanguage() const override { return true; }
-  QString icon() const override { return QStringLiteral("lightbulb"); }
-  QColor color() const override { return QColor(0xFF, 0xC1, 0x07); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("medium"); }
   int saveMoments() const override { return arcadeSaveOnPop; }

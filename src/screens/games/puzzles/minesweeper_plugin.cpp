@@ -68,6 +68,10 @@ QColor numberColour(int n) {
 
 }  // namespace
 
+ArcadeGameIdentity MinesweeperPlugin::identity() const {
+  return {"minesweeper", "grid_on", 0xFF607D8B, "Hledání min", nullptr, true};
+}
+
 MinesweeperPlugin::MinesweeperPlugin() {
   _clock.setInterval(1000);
   connect(&_clock, &QTimer::timeout, this, [this] { tick(); });

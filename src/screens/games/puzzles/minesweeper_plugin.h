@@ -25,12 +25,8 @@ class MinesweeperPlugin : public ArcadeGamePlugin {
  public:
   MinesweeperPlugin();
 
-  QString resultGameId() const override { return QStringLiteral("minesweeper"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("minesweeper"); }
-  QString title() const override { return QStringLiteral("Hledání min"); }
-  bool titleKeepsLanguage() const override { return true; }
-  QString icon() const override { return QStringLiteral("grid_on"); }
-  QColor color() const override { return QColor(0x60, 0x7D, 0x8B); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("beginner"); }
   int saveMoments() const override { return arcadeSaveOnPause | arcadeSaveOnDetach; }

@@ -69,6 +69,10 @@ class SudokuChoicePanel : public QWidget {
 
 }  // namespace
 
+ArcadeGameIdentity SudokuPlugin::identity() const {
+  return {"sudoku", "grid_4x4", 0xFF009688, "Sudoku"};
+}
+
 SudokuPlugin::SudokuPlugin() : _pictures(new PuzzlePictures(this)) {
   connect(_pictures, &PuzzlePictures::arrived, this, [this] { _refresh(); });
 }

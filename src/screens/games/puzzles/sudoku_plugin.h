@@ -27,11 +27,8 @@ class SudokuPlugin : public ArcadeGamePlugin {
   SudokuPlugin();
   ~SudokuPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("sudoku"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("sudoku"); }
-  QString title() const override { return QStringLiteral("Sudoku"); }
-  QString icon() const override { return QStringLiteral("grid_4x4"); }
-  QColor color() const override { return QColor(0x00, 0x96, 0x88); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("medium"); }
   int saveMoments() const override { return arcadeSaveOnPop; }

@@ -76,6 +76,10 @@ class ColorMatchBoard : public QWidget {
   std::function<void(int)> _onTap;
 };
 
+ArcadeGameIdentity ColorMatchPlugin::identity() const {
+  return {"color_match", "palette", 0xFF9C27B0, "Color Match"};
+}
+
 ColorMatchPlugin::ColorMatchPlugin() {
   _feedbackTimer.setSingleShot(true);
   _feedbackTimer.setInterval(kFeedbackMs);

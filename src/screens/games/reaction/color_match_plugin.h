@@ -28,11 +28,8 @@ class ColorMatchPlugin : public ArcadeGamePlugin {
   ColorMatchPlugin();
   ~ColorMatchPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("color_match"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("color_match"); }
-  QString title() const override { return QStringLiteral("Color Match"); }
-  QString icon() const override { return QStringLiteral("palette"); }
-  QColor color() const override { return QColor(0x9C, 0x27, 0xB0); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("normal"); }
   int saveMoments() const override { return arcadeSaveOnPop; }

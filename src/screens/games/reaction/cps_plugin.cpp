@@ -254,6 +254,10 @@ class CpsClickArea : public QWidget {
   QWidget* _result = nullptr;
 };
 
+ArcadeGameIdentity CpsPlugin::identity() const {
+  return {"cps", "ads_click", 0xFF2196F3, "Click Speed Test"};
+}
+
 CpsPlugin::CpsPlugin() {
   _second.setInterval(1000);
   connect(&_second, &QTimer::timeout, this, [this] { tickSecond(); });

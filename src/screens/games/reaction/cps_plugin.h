@@ -21,11 +21,8 @@ class CpsPlugin : public ArcadeGamePlugin {
   CpsPlugin();
   ~CpsPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("cps"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("cps"); }
-  QString title() const override { return QStringLiteral("Click Speed Test"); }
-  QString icon() const override { return QStringLiteral("ads_click"); }
-  QColor color() const override { return QColor(0x21, 0x96, 0xF3); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("10s"); }
   int saveMoments() const override { return arcadeSaveNone; }

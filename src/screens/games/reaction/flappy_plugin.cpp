@@ -132,6 +132,10 @@ class FlappyView : public QWidget {
   std::function<void()> _onTap;
 };
 
+ArcadeGameIdentity FlappyPlugin::identity() const {
+  return {"flappy", "flight", 0xFF03A9F4, "Flappy Bird"};
+}
+
 FlappyPlugin::FlappyPlugin(std::unique_ptr<FrameTicker> ticker)
     : _ticker(ticker ? std::move(ticker) : std::make_unique<PreciseFrameTicker>()) {
   connect(_ticker.get(), &FrameTicker::frame, this, [this](qint64 t) { _onFrame(t); });

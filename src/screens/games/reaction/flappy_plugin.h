@@ -20,11 +20,8 @@ class FlappyPlugin : public ArcadeGamePlugin {
   explicit FlappyPlugin(std::unique_ptr<FrameTicker> ticker = nullptr);
   ~FlappyPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("flappy"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("flappy"); }
-  QString title() const override { return QStringLiteral("Flappy Bird"); }
-  QString icon() const override { return QStringLiteral("flight"); }
-  QColor color() const override { return QColor(0x03, 0xA9, 0xF4); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("normal"); }
   int saveMoments() const override { return arcadeSaveOnGameTabLeft; }

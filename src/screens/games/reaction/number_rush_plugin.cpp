@@ -126,6 +126,10 @@ class NumberRushBoard : public QWidget {
   std::function<void(int)> _onTap;
 };
 
+ArcadeGameIdentity NumberRushPlugin::identity() const {
+  return {"number_rush", "grid_on", 0xFFFF9800, "Number Rush"};
+}
+
 NumberRushPlugin::NumberRushPlugin() {
   _step.setInterval(kStepMs);
   connect(&_step, &QTimer::timeout, this, [this] { step(); });

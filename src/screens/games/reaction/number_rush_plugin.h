@@ -27,11 +27,8 @@ class NumberRushPlugin : public ArcadeGamePlugin {
   NumberRushPlugin();
   ~NumberRushPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("number_rush"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("number_rush"); }
-  QString title() const override { return QStringLiteral("Number Rush"); }
-  QString icon() const override { return QStringLiteral("grid_on"); }
-  QColor color() const override { return QColor(0xFF, 0x98, 0x00); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("5x5"); }
   int saveMoments() const override {

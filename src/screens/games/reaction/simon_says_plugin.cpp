@@ -105,6 +105,10 @@ class SimonPad : public QWidget {
   std::function<void(int)> _onTap;
 };
 
+ArcadeGameIdentity SimonSaysPlugin::identity() const {
+  return {"simon_says", "touch_app", 0xFF673AB7, "Simon Says"};
+}
+
 SimonSaysPlugin::SimonSaysPlugin() : _tones(simonSaysTones()) {
   _wait.setSingleShot(true);
   connect(&_wait, &QTimer::timeout, this, [this] { finishWait(); });

@@ -37,11 +37,8 @@ class SimonSaysPlugin : public ArcadeGamePlugin {
   SimonSaysPlugin();
   ~SimonSaysPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("simon_says"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("simon_says"); }
-  QString title() const override { return QStringLiteral("Simon Says"); }
-  QString icon() const override { return QStringLiteral("touch_app"); }
-  QColor color() const override { return QColor(0x67, 0x3A, 0xB7); }
   // The leaderboard's segments: each variant by the part of its label before " — ".
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("normal"); }

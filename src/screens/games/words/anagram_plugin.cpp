@@ -46,30 +46,14 @@ bool anagramWon(const Json& metadata) {
   return it != metadata.end() && it->is_boolean() && it->get<bool>();
 }
 
-// A value over a small grey label; the value larger when highlighted.
-QLabel* anagramInfoChip(QHBoxLayout* row, const QString& name, bool highlighted) {
-  auto* chip = new QWidget;
-  auto* layout = new QVBoxLayout(chip);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  QLabel* value = wordGameLabel(name, highlighted ? 22 : 18, true);
-  value->setAlignment(Qt::AlignCenter);
-  QLabel* caption = wordGameLabel(name + QStringLiteral("Caption"), 11);
-  caption->setAlignment(Qt::AlignCenter);
-  caption->setProperty("role", "secondary");
-  layout->addWidget(value);
-  layout->addWidget(caption);
-  row->addWidget(chip, 1);
-  return value;
-}
-
-QString anagramCaption(const QString& name) {
-  if (name == u"anagramTime")
-    return AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"));
-  if (name == u"anagramPoolCount")
-    return AppLocalizations::pair(QStringLiteral("Zbývá v zásobníku"),
-                                  QStringLiteral("Remaining in pool"));
-  return AppLocalizations::pair(QStringLiteral("Délka slova"), QStringLiteral("Word length"));
+QList<QPair<QString, QString>> anagramCaptions() {
+  return {{QStringLiteral("anagramTime"),
+           AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"))},
+          {QStringLiteral("anagramPoolCount"),
+           AppLocalizations::pair(QStringLiteral("Zbývá v zásobníku"),
+                                  QStringLiteral("Remaining in pool"))},
+          {QStringLiteral("anagramLength"),
+           AppLocalizations::pair(QStringLiteral("Délka slova"), QStringLiteral("Word length"))}};
 }
 
 // The answer box: rounded 12, red-bordered with a faint red fill after a wrong answer, else a
@@ -114,6 +98,10 @@ void anagramClearTiles(QWidget* holder) {
 }
 
 }  // namespace
+
+ArcadeGameIdentity AnagramPlugin::identity() const {
+  return {"anagram", "shuffle", 0xFF673AB7, "Anagram", nullptr, true};
+}
 
 AnagramPlugin::AnagramPlugin(WordPoolService* pools) : _pools(pools) {
   _timer.setInterval(1000);
@@ -201,15 +189,7 @@ QWidget* AnagramPlugin::preGameView() {
   if (_panel) return _panel;
   auto* panel = new QStackedWidget;
   panel->setObjectName(QStringLiteral("anagramPanel"));
-  QPointer<AnagramPlugin> self(this);
-  _selector = new ArcadeVariantSelector(
-      icon(), color(), variantChoiceTitle(), variants(), _selected,
-      [self](const QString& id) {
-        if (self) self->selectVariant(id);
-      },
-      [self] {
-        if (self) self->requestStart();
-      });
+  _selector = wordGameSelector(this, variantChoiceTitle(), _selected);
   // Still selected after today's daily word, the daily choice plays that word again.
   _selector->setStartsDisabledChoice(true);
   panel->addWidget(_selector);
@@ -327,9 +307,10 @@ QWidget* AnagramPlugin::view() {
   layout->setContentsMargins(16, 12, 16, 16);
   layout->setSpacing(10);
   auto* chips = new QHBoxLayout;
-  _timeValue = anagramInfoChip(chips, QStringLiteral("anagramTime"), true);
-  _poolValue = anagramInfoChip(chips, QStringLiteral("anagramPoolCount"), false);
-  _lengthValue = anagramInfoChip(chips, QStringLiteral("anagramLength"), false);
+  // The time stands out, larger than the other two.
+  _timeValue = wordGameStatChip(chips, QStringLiteral("anagramTime"), 22, 11);
+  _poolValue = wordGameStatChip(chips, QStringLiteral("anagramPoolCount"), 18, 11);
+  _lengthValue = wordGameStatChip(chips, QStringLiteral("anagramLength"), 18, 11);
   layout->addLayout(chips);
 
   auto* answerHead = new QHBoxLayout;
@@ -412,11 +393,7 @@ QWidget* AnagramPlugin::view() {
 void AnagramPlugin::_refresh() {
   if (!_view) return;
   const ColorScheme& colors = Theme::instance().colors();
-  for (const QString& name : {QStringLiteral("anagramTime"), QStringLiteral("anagramPoolCount"),
-                              QStringLiteral("anagramLength")}) {
-    if (auto* caption = _view->findChild<QLabel*>(name + QStringLiteral("Caption")))
-      caption->setText(anagramCaption(name));
-  }
+  wordGameSetCaptions(_view, anagramCaptions());
   _timeValue->setText(formatArcadeDuration(_game ? _game->elapsedSeconds() : 0));
   _poolValue->setText(QString::number(_game ? _game->pool().size() : 0));
   _lengthValue->setText(QString::number(_game ? _game->wordLength() : 0));

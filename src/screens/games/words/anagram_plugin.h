@@ -27,12 +27,8 @@ class AnagramPlugin : public ArcadeGamePlugin {
   explicit AnagramPlugin(WordPoolService* pools);
   ~AnagramPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("anagram"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return std::nullopt; }
-  QString title() const override { return QStringLiteral("Anagram"); }
-  bool titleKeepsLanguage() const override { return true; }
-  QString icon() const override { return QStringLiteral("shuffle"); }
-  QColor color() const override { return QColor(0x67, 0x3A, 0xB7); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override {

@@ -13,6 +13,7 @@
 #include "registry/app_provider_registry.h"
 #include "screens/games/result_metadata.h"
 #include "screens/games/words/hangman_views.h"
+#include "screens/games/words/word_game_view.h"
 #include "screens/games/words/word_keyboard.h"
 #include "services/api/api_service.h"
 #include "services/arcade/arcade_score_service.h"
@@ -36,32 +37,6 @@ QString hangmanMetaText(const Json& metadata, const char* key, const QString& mi
   return stored_result::text(metadata, key).value_or(missing);
 }
 
-// A value in bold over a small grey label.
-QLabel* hangmanStatChip(QHBoxLayout* row, const QString& label, const QString& name) {
-  auto* chip = new QWidget;
-  auto* layout = new QVBoxLayout(chip);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* value = new QLabel;
-  value->setObjectName(name);
-  value->setAlignment(Qt::AlignCenter);
-  QFont bold = value->font();
-  bold.setBold(true);
-  bold.setPixelSize(16);
-  value->setFont(bold);
-  auto* caption = new QLabel(label);
-  caption->setObjectName(name + QStringLiteral("Caption"));
-  caption->setAlignment(Qt::AlignCenter);
-  caption->setProperty("role", "secondary");
-  QFont small = caption->font();
-  small.setPixelSize(11);
-  caption->setFont(small);
-  layout->addWidget(value);
-  layout->addWidget(caption);
-  row->addWidget(chip, 1);
-  return value;
-}
-
 // The red of a missed letter, light enough to read on the dark surface.
 QColor hangmanRed(const ColorScheme& colors) { return colors.dark ? colors.error : colors.red700; }
 
@@ -80,13 +55,13 @@ class HangmanView : public QWidget {
   std::function<void()> _retranslate;
 };
 
-QString hangmanCaption(const char* name) {
-  const QString key = QString::fromLatin1(name);
-  if (key == u"hangmanWrong")
-    return AppLocalizations::pair(QStringLiteral("Špatně"), QStringLiteral("Wrong"));
-  if (key == u"hangmanTime")
-    return AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"));
-  return AppLocalizations::pair(QStringLiteral("Skóre"), QStringLiteral("Score"));
+QList<QPair<QString, QString>> hangmanCaptions() {
+  return {{QStringLiteral("hangmanWrong"),
+           AppLocalizations::pair(QStringLiteral("Špatně"), QStringLiteral("Wrong"))},
+          {QStringLiteral("hangmanTime"),
+           AppLocalizations::pair(QStringLiteral("Čas"), QStringLiteral("Time"))},
+          {QStringLiteral("hangmanScore"),
+           AppLocalizations::pair(QStringLiteral("Skóre"), QStringLiteral("Score"))}};
 }
 
 }  // namespace
@@ -108,13 +83,13 @@ const HangmanVariant& HangmanVariant::byId(const QString& id) {
   return all()[2];
 }
 
+ArcadeGameIdentity HangmanPlugin::identity() const {
+  return {"hangman", "no_backpack", 0xFF795548, "Šibenice"};
+}
+
 HangmanPlugin::HangmanPlugin(WordPoolService* pools, ApiService* api) : _pools(pools), _api(api) {}
 
 HangmanPlugin::~HangmanPlugin() = default;
-
-QString HangmanPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Šibenice"), QStringLiteral("Šibenice"));
-}
 
 QString HangmanPlugin::todayLabel() {
   const QDate today = Clock::instance().now().date();
@@ -164,15 +139,7 @@ QWidget* HangmanPlugin::preGameView() {
   if (_panel) return _panel;
   auto* panel = new QStackedWidget;
   panel->setObjectName(QStringLiteral("hangmanPanel"));
-  QPointer<HangmanPlugin> self(this);
-  _selector = new ArcadeVariantSelector(
-      icon(), color(), QStringLiteral("Vyber obtížnost"), variants(), _selected,
-      [self](const QString& id) {
-        if (self) self->selectVariant(id);
-      },
-      [self] {
-        if (self) self->requestStart();
-      });
+  _selector = wordGameSelector(this, QStringLiteral("Vyber obtížnost"), _selected);
   panel->addWidget(_selector);
   _loadingView = new QWidget;
   _loadingView->setObjectName(QStringLiteral("hangmanLoading"));
@@ -292,12 +259,7 @@ QWidget* HangmanPlugin::view() {
   if (_view) return _view;
   QPointer<HangmanPlugin> guard(this);
   auto* view = new HangmanView([guard] {
-    if (!guard || !guard->_view) return;
-    for (const char* name : {"hangmanWrong", "hangmanTime", "hangmanScore"}) {
-      if (auto* caption = guard->_view->findChild<QLabel*>(QString::fromLatin1(name) +
-                                                           QStringLiteral("Caption")))
-        caption->setText(hangmanCaption(name));
-    }
+    if (guard && guard->_view) wordGameSetCaptions(guard->_view, hangmanCaptions());
   });
   view->setObjectName(QStringLiteral("hangmanView"));
   // Colours of the scheme are written into the texts: a scheme switch writes them again.
@@ -308,12 +270,11 @@ QWidget* HangmanPlugin::view() {
   layout->setContentsMargins(8, 8, 8, 0);
   layout->setSpacing(8);
   auto* stats = new QHBoxLayout;
-  _wrongValue =
-      hangmanStatChip(stats, hangmanCaption("hangmanWrong"), QStringLiteral("hangmanWrong"));
-  _timeValue = hangmanStatChip(stats, hangmanCaption("hangmanTime"), QStringLiteral("hangmanTime"));
-  _scoreValue =
-      hangmanStatChip(stats, hangmanCaption("hangmanScore"), QStringLiteral("hangmanScore"));
+  _wrongValue = wordGameStatChip(stats, QStringLiteral("hangmanWrong"), 16, 11);
+  _timeValue = wordGameStatChip(stats, QStringLiteral("hangmanTime"), 16, 11);
+  _scoreValue = wordGameStatChip(stats, QStringLiteral("hangmanScore"), 16, 11);
   layout->addLayout(stats);
+  wordGameSetCaptions(view, hangmanCaptions());
   _gallows = new HangmanGallowsView;
   layout->addWidget(_gallows, 1);
   _word = new HangmanWordView;

@@ -37,12 +37,8 @@ class HangmanPlugin : public ArcadeGamePlugin {
   HangmanPlugin(WordPoolService* pools, ApiService* api);
   ~HangmanPlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("hangman"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("hangman"); }
-  // The same in both languages.
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("no_backpack"); }
-  QColor color() const override { return QColor(0x79, 0x55, 0x48); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("medium"); }
   int saveMoments() const override { return arcadeSaveOnPop; }

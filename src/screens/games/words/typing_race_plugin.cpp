@@ -66,16 +66,16 @@ class TypingRaceProgressBar : public QWidget {
   double _fraction = 1.0;
 };
 
+ArcadeGameIdentity TypingRacePlugin::identity() const {
+  return {"typing-race", "keyboard", 0xFF009688, "Rychlé psaní", "Typing Race"};
+}
+
 TypingRacePlugin::TypingRacePlugin(WordPoolService* pools) : _pools(pools) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
 TypingRacePlugin::~TypingRacePlugin() = default;
-
-QString TypingRacePlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Rychlé psaní"), QStringLiteral("Typing Race"));
-}
 
 QString TypingRacePlugin::variantLabel(const QString& id) {
   const std::optional<TypingRaceVariant> variant = TypingRaceVariant::byId(id);
@@ -100,14 +100,7 @@ QWidget* TypingRacePlugin::preGameView() {
   auto* panel = new QStackedWidget;
   panel->setObjectName(QStringLiteral("typingRacePanel"));
   QPointer<TypingRacePlugin> self(this);
-  _selector = new ArcadeVariantSelector(
-      icon(), color(), title(), variants(), _selected,
-      [self](const QString& id) {
-        if (self) self->selectVariant(id);
-      },
-      [self] {
-        if (self) self->requestStart();
-      });
+  _selector = wordGameSelector(this, title(), _selected);
   panel->addWidget(_selector);
   _loadingView = new QWidget;
   _loadingView->setObjectName(QStringLiteral("typingRaceLoading"));

@@ -30,11 +30,8 @@ class TypingRacePlugin : public ArcadeGamePlugin {
   explicit TypingRacePlugin(WordPoolService* pools);
   ~TypingRacePlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("typing-race"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("typing-race"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("keyboard"); }
-  QColor color() const override { return QColor(0x00, 0x96, 0x88); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return arcadeSaveNone; }

@@ -66,23 +66,6 @@ QLabel* lotteryChip(const QString& text, const QColor& colour, double fill) {
   return chip;
 }
 
-// A value in bold 24 over a grey label of size 12.
-QLabel* lotteryInfoChip(QHBoxLayout* row, const QString& name) {
-  auto* chip = new QWidget;
-  auto* layout = new QVBoxLayout(chip);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  QLabel* value = wordGameLabel(name, 24, true);
-  value->setAlignment(Qt::AlignCenter);
-  QLabel* caption = wordGameLabel(name + QStringLiteral("Caption"), 12);
-  caption->setAlignment(Qt::AlignCenter);
-  caption->setProperty("role", "secondary");
-  layout->addWidget(value);
-  layout->addWidget(caption);
-  row->addWidget(chip, 1);
-  return value;
-}
-
 void lotteryClear(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
@@ -102,16 +85,16 @@ QCoro::Task<ArcadeGameEnd> wordLotterySettle(QPointer<WordLotteryPlugin> self, A
                                              QStringList letters, QStringList words,
                                              QString variant, QString label, int clientScore);
 
+ArcadeGameIdentity WordLotteryPlugin::identity() const {
+  return {"word_lottery", "text_fields", 0xFF9C27B0, "Slovní losování", "Word Lottery"};
+}
+
 WordLotteryPlugin::WordLotteryPlugin(ApiService* api) : _api(api) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
 WordLotteryPlugin::~WordLotteryPlugin() = default;
-
-QString WordLotteryPlugin::title() const {
-  return AppLocalizations::pair(QStringLiteral("Slovní losování"), QStringLiteral("Word Lottery"));
-}
 
 QList<ArcadeVariantChoice> WordLotteryPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
@@ -251,6 +234,10 @@ void WordLotteryPlugin::phaseChanged(ArcadePhase phase) {
   // "Hrát znovu": the variant choice shows again, the variant kept.
   _game.reset();
   _playing = false;
+  _clearRound();
+}
+
+void WordLotteryPlugin::_clearRound() {
   _validating = false;
   _verdict.reset();
   _inputError.reset();
@@ -263,11 +250,7 @@ void WordLotteryPlugin::create(const QString& variantId) {
   _variant = variant.id;
   _game = WordLotteryGame::newGame(variant);
   _playing = true;
-  _validating = false;
-  _verdict.reset();
-  _inputError.reset();
-  if (_entry) _entry->clear();
-  _refresh();
+  _clearRound();
   QPointer<WordLotteryPlugin> self(this);
   QTimer::singleShot(300, this, [self] {
     if (self && self->_entry && self->_playing) self->_entry->setFocus();
@@ -282,11 +265,7 @@ void WordLotteryPlugin::restore(const ArcadeSavedGame& saved) {
   _game = std::move(game);
   _variant = WordLotteryVariant::byId(saved.variant).id;
   _playing = true;
-  _validating = false;
-  _verdict.reset();
-  _inputError.reset();
-  if (_entry) _entry->clear();
-  _refresh();
+  _clearRound();
 }
 
 void WordLotteryPlugin::tick() {
@@ -393,9 +372,9 @@ QWidget* WordLotteryPlugin::view() {
   layout->setContentsMargins(16, 12, 16, 16);
   layout->setSpacing(12);
   auto* chips = new QHBoxLayout;
-  _remainingValue = lotteryInfoChip(chips, QStringLiteral("wordLotteryRemaining"));
-  _wordsValue = lotteryInfoChip(chips, QStringLiteral("wordLotteryWords"));
-  _pointsValue = lotteryInfoChip(chips, QStringLiteral("wordLotteryPoints"));
+  _remainingValue = wordGameStatChip(chips, QStringLiteral("wordLotteryRemaining"), 24, 12);
+  _wordsValue = wordGameStatChip(chips, QStringLiteral("wordLotteryWords"), 24, 12);
+  _pointsValue = wordGameStatChip(chips, QStringLiteral("wordLotteryPoints"), 24, 12);
   layout->addLayout(chips);
   auto* entryRow = new QHBoxLayout;
   entryRow->setSpacing(8);
@@ -480,10 +459,7 @@ void WordLotteryPlugin::_refresh() {
        AppLocalizations::pair(QStringLiteral("Slova"), QStringLiteral("Words"))},
       {QStringLiteral("wordLotteryPoints"),
        AppLocalizations::pair(QStringLiteral("Body"), QStringLiteral("Points"))}};
-  for (const auto& [name, text] : captions) {
-    if (auto* caption = _view->findChild<QLabel*>(name + QStringLiteral("Caption")))
-      caption->setText(text);
-  }
+  wordGameSetCaptions(_view, captions);
   const int remaining = _game ? _game->remainingSeconds() : 0;
   _remainingValue->setText(formatArcadeDuration(remaining));
   wordGameTint(_remainingValue, remaining <= 30 ? lotteryRed(colors)

@@ -37,11 +37,8 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
   // and "score" an integer (each may be missing: empty, 0); anything else gives none.
   static std::optional<WordLotteryVerdict> readVerdict(const std::optional<Json>& answer);
 
-  QString resultGameId() const override { return QStringLiteral("word_lottery"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("word_lottery"); }
-  QString title() const override;
-  QString icon() const override { return QStringLiteral("text_fields"); }
-  QColor color() const override { return QColor(0x9C, 0x27, 0xB0); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("9_3min"); }
   int saveMoments() const override {
@@ -102,6 +99,9 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
                                                       QStringList words, QString variant,
                                                       QString label, int clientScore);
   void _showVerdict(const WordLotteryVerdict& verdict);
+  // A game taken, new or restored, or let go: no verdict, no input error, the entry empty, the
+  // view shown again.
+  void _clearRound();
   void _refresh();
   void _rebuildWords();
   void _buildResults();

@@ -38,6 +38,10 @@ QString wordleMetaText(const Json& metadata, const char* key) {
 
 }  // namespace
 
+ArcadeGameIdentity WordlePlugin::identity() const {
+  return {"wordle", "grid_on", 0xFF43A047, "Wordle"};
+}
+
 WordlePlugin::WordlePlugin(WordPoolService* pools, ApiService* api) : _pools(pools), _api(api) {}
 
 WordlePlugin::~WordlePlugin() = default;

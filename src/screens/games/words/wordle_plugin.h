@@ -27,11 +27,8 @@ class WordlePlugin : public ArcadeGamePlugin {
   WordlePlugin(WordPoolService* pools, ApiService* api);
   ~WordlePlugin() override;
 
-  QString resultGameId() const override { return QStringLiteral("wordle"); }
+  ArcadeGameIdentity identity() const override;
   std::optional<QString> helpId() const override { return QStringLiteral("wordle"); }
-  QString title() const override { return QStringLiteral("Wordle"); }
-  QString icon() const override { return QStringLiteral("grid_on"); }
-  QColor color() const override { return QColor(0x43, 0xA0, 0x47); }
   QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("daily"); }
   int saveMoments() const override { return arcadeSaveAfterChange; }
