@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +60,17 @@ int openSwitchDialogs(AppHarness& app) {
   return open;
 }
 
+// Starts the application on the sign-in page as petr (user 8) left this device, with `more` of
+// what he left beside it.
+void startAsPetrLeftIt(AppHarness& app, const QHash<QString, QString>& more = {}) {
+  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
+  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
+  for (auto it = more.begin(); it != more.end(); ++it)
+    app.preferences->values()[it.key()] = it.value();
+  app.start();
+  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+}
+
 // Leaves the dashboard and shows it again, then lets what its showing starts run: a second
 // attempt at the same switch.
 void showDashboardAgain(AppHarness& app) {
@@ -86,10 +98,8 @@ TEST(UserSwitchFlow, ASecondAttemptAsksNothingWhileTheFirstSwitchIsStillClearing
   devserver::DevServer server;
   AppHarness app;
   serveAppFrom(server, app);
-  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
-  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
-  app.start();
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+  startAsPetrLeftIt(app);
+  if (HasFatalFailure()) return;
   DataProvider* data = app.registry->read<DataProvider>();
   runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Petrova"), {20}, 1)));
   // His camper's password is in the keyring: the clear removes it first, and waits for it.
@@ -141,10 +151,8 @@ TEST(UserSwitchFlow, AnUnansweredSwitchHoldsEveryRunAndIsAskedAgainOnTheNextShow
   AppHarness app;
   serveAppFrom(server, app);
   // Someone else used this device last and left a change queued.
-  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
-  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
-  app.start();
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+  startAsPetrLeftIt(app);
+  if (HasFatalFailure()) return;
   DataProvider* data = app.registry->read<DataProvider>();
   runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Petrova"), {20}, 1)));
 
@@ -175,10 +183,8 @@ TEST(UserSwitchFlow, ASwitchWithNothingQueuedStillEmptiesThePreviousPlayersQrCop
   devserver::DevServer server;
   AppHarness app;
   serveAppFrom(server, app);
-  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
-  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
-  app.start();
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+  startAsPetrLeftIt(app);
+  if (HasFatalFailure()) return;
   DatabaseService* database = app.context->database();
   runTask(database->saveQrGames({QrGame{.nId = 5, .sName = QStringLiteral("Les")}}));
   runTask(database->saveQrCheckpoints(5, {QrCheckpoint{.nId = 1, .nGameId = 5}}));
@@ -200,11 +206,8 @@ TEST(UserSwitchFlow, AKeptSwitchGreetsTheOwnerOfTheQueuedChangesOnTheSignInPage)
   devserver::DevServer server;
   AppHarness app;
   serveAppFrom(server, app);
-  app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
-  app.preferences->values()[QStringLiteral("last_session_user_name")] = QStringLiteral("petr");
-  app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
-  app.start();
-  ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+  startAsPetrLeftIt(app, {{QStringLiteral("last_session_user_name"), QStringLiteral("petr")}});
+  if (HasFatalFailure()) return;
   DataProvider* data = app.registry->read<DataProvider>();
   runTask(data->addPendingEvent(createPendingEvent(QStringLiteral("Petrova"), {20}, 1)));
 
@@ -242,14 +245,11 @@ TEST(UserSwitchFlow, ASwitchWithNothingToAskKeepsTheSameServersRecordsAndAnother
     devserver::DevServer server;
     AppHarness app;
     serveAppFrom(server, app);
-    app.preferences->values()[QStringLiteral("last_session_user_id")] = QStringLiteral("8");
-    app.preferences->values()[QStringLiteral("last_login_username")] = QStringLiteral("petr");
-    if (c.otherServer) {
-      app.preferences->values()[QStringLiteral("last_session_origin")] =
-          QStringLiteral("http://127.0.0.1:1");
-    }
-    app.start();
-    ASSERT_TRUE(app.waitForLocation(QStringLiteral("/login"))) << app.location().toStdString();
+    QHash<QString, QString> left;
+    if (c.otherServer)
+      left.insert(QStringLiteral("last_session_origin"), QStringLiteral("http://127.0.0.1:1"));
+    startAsPetrLeftIt(app, left);
+    if (HasFatalFailure()) return;
     DatabaseService* database = app.context->database();
     auto camper = std::make_shared<Camper>();
     camper->nId = 5;
