@@ -99,7 +99,9 @@ TEST_F(OutsideAddressTest, EveryViewTakesOnlyAServersFileOrAWebAddress) {
       const bool withToken =
           request.headers.contains(MediaHeader{QByteArrayLiteral("Authorization"), "Bearer tok"});
       EXPECT_EQ(withToken, row.withToken);
-      if (!row.withToken) EXPECT_TRUE(request.headers.isEmpty());
+      if (!row.withToken) {
+        EXPECT_TRUE(request.headers.isEmpty());
+      }
     }
   }
 }
