@@ -101,7 +101,7 @@ void FrameReplay::moveLiveTexts() noexcept {
       if (text && std::binary_search(moving.begin(), moving.end(), text->block))
         frame.moveText(*to);
     });
-  } catch (...) {
+  } catch (const std::exception&) {
     // A holder that fails its visit keeps the texts not yet moved in their old blocks.
   }
   to->trim();

@@ -36,7 +36,7 @@ QCoro::Task<std::optional<Json>> ApiService::validateWords(QStringList letters, 
   try {
     response = co_await send(
         jsonRequest("POST", QStringLiteral("/api/v2/arcade/validate-words"), std::move(body)));
-  } catch (...) {
+  } catch (const std::exception&) {
     // The caller scores the words itself whenever the server does not judge them, whatever
     // stopped the request (its failure, or a hook of the sign-in that failed on its way back).
     co_return std::nullopt;
