@@ -55,7 +55,7 @@ double firstListFrameMs(const QList<TrailPtr>& trails, int* computed) {
   const auto start = std::chrono::steady_clock::now();
   auto* list = new TrailsListView(&window);
   auto* model = new TrailListModel(list);
-  model->setTrails(trails);
+  model->setRows(trails);
   list->setModel(model);
   layout->addWidget(list);
   window.show();

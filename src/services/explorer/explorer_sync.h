@@ -27,6 +27,9 @@
 #include "services/auth/data_owners.h"
 
 class ApiService;
+struct CellRevisit;
+struct ExploredCell;
+struct ExplorerTrail;
 
 struct ExplorerFlagsReset {
   int cells = 0;
@@ -48,8 +51,8 @@ QString failureText(const std::exception_ptr& error);
 // The box elements the server takes: a cell with its centre, a revisit as it is, a finished
 // trail with its points (coordinates to six decimals; a point that cannot be written fails with
 // RecordTypeError).
-Json cellElement(const struct ExploredCell& cell);
-Json trailElement(const struct ExplorerTrail& trail);
+Json cellElement(const ExploredCell& cell);
+Json trailElement(const ExplorerTrail& trail);
 
 // Stores a record the caller made and stamped (a new cell or revisit waits to be sent; a
 // downloaded cell comes synced), under an automatic key. A box failure reaches the caller.
