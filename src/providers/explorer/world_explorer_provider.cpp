@@ -77,10 +77,7 @@ WorldExplorerProvider::WorldExplorerProvider(ApiService* api, AuthProvider* auth
       _sources.peerTracking ? _sources.peerTracking : &WearBridge::peerTrackingStatus();
   connect(peer, &ChangeNotifier::changed, this, [this] { notifyListeners(); });
   connect(&explorer_sync::ExplorerDataEvents::instance(),
-          &explorer_sync::ExplorerDataEvents::cleared, this, [this] {
-            ++_dataClears;
-            followOwner();
-          });
+          &explorer_sync::ExplorerDataEvents::cleared, this, [this] { followOwner(); });
   // Whoever sent them (this holder, the general sync run, a background run), what the server
   // took no longer waits: the counts and pending lists read the boxes again.
   connect(&explorer_sync::ExplorerDataEvents::instance(), &explorer_sync::ExplorerDataEvents::sent,
@@ -696,18 +693,14 @@ void WorldExplorerProvider::loadWaypoints() {
 
 QCoro::Task<void> WorldExplorerProvider::addWaypoint(std::shared_ptr<ExplorerWaypoint> waypoint) {
   if (!waypoint->ownerOrigin && !waypoint->ownerUserId) stamp(*waypoint);
-  const QString id = waypoint->id;
-  openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)
-      ->put(qorm::Key(id.toStdString()), std::move(waypoint));
+  explorer_sync::storeWaypoint(std::move(waypoint));
   loadWaypoints();
   co_return;
 }
 
 QCoro::Task<void> WorldExplorerProvider::deleteWaypoint(
     std::shared_ptr<ExplorerWaypoint> waypoint) {
-  const QString id = waypoint->id;
-  openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)
-      ->deleteKey(qorm::Key(id.toStdString()));
+  explorer_sync::deleteWaypoint(waypoint->id);
   loadWaypoints();
   co_return;
 }
@@ -855,119 +848,19 @@ QCoro::Task<std::optional<QString>> WorldExplorerProvider::syncWaypoints() {
   // The exchange is the account's it started under: the answer is theirs, whoever is signed in
   // when it lands, and it is dropped when their data was cleared meanwhile.
   const std::optional<DataOwners> owners = ownersNow();
-  const std::optional<DataOwner> startedFor = owners ? owners->signedIn : std::nullopt;
-  const quint64 clears = _dataClears;
-  const auto theirs = [&owners](const ExplorerWaypoint& waypoint) {
-    return !owners || ownsRecord(*owners, waypoint);
-  };
-  std::exception_ptr failure;
-  try {
-    auto box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
-    QList<Json> push;
-    for (const auto& waypoint : box->values()) {
-      if (!waypoint || waypoint->synced.value_or(false) || !theirs(*waypoint)) continue;
-      Json element = Json::object();
-      element["localId"] = waypoint->id.toStdString();
-      element["lat"] = record_json::finiteDouble(waypoint->lat, "lat");
-      element["lng"] = record_json::finiteDouble(waypoint->lng, "lng");
-      element["name"] = waypoint->name.toStdString();
-      element["icon"] = waypoint->icon.toStdString();
-      element["visibility"] =
-          waypoint->visibility.value_or(QStringLiteral("private")).toStdString();
-      element["createdAt"] = json::toUtcIso(waypoint->createdAt).toStdString();
-      push << element;
-    }
-    const Json data = co_await _api->syncExplorerWaypoints(std::move(push));
-    if (!self || _dataClears != clears) co_return std::nullopt;
-    box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
-    const auto listOf = [&data](const char* key) {
-      const Json* list = record_json::member(data, key);
-      if (list && !list->is_array()) {
-        throw RecordTypeError(std::string("waypoint sync: \"") + key + "\" is not a list.");
-      }
-      return list ? *list : Json::array();
-    };
-    for (const Json& accepted : listOf("accepted")) {
-      record_json::requireObject(accepted, "accepted waypoint");
-      const Json* localId = record_json::member(accepted, "localId");
-      if (!localId) continue;
-      const QString key = record_json::textForm(*localId);
-      const std::shared_ptr<ExplorerWaypoint> waypoint = box->get(qorm::Key(key.toStdString()));
-      if (!waypoint || !theirs(*waypoint)) continue;
-      waypoint->synced = true;
-      waypoint->serverId =
-          record_json::optionalNumberAsInt(accepted, "serverId", "accepted waypoint");
-      waypoint->save();
-    }
-    for (const Json& row : listOf("waypoints")) {
-      constexpr const char* kWhat = "server waypoint";
-      record_json::requireObject(row, kWhat);
-      const qint64 id = record_json::requiredNumberAsInt(row, "id", kWhat);
-      std::shared_ptr<ExplorerWaypoint> found;
-      for (const auto& waypoint : box->values()) {
-        if (waypoint && waypoint->serverId == id && theirs(*waypoint)) {
-          found = waypoint;
-          break;
-        }
-      }
-      const std::optional<QString> name = record_json::optionalString(row, "name", kWhat);
-      const std::optional<QString> icon = record_json::optionalString(row, "icon", kWhat);
-      const std::optional<QString> visibility =
-          record_json::optionalString(row, "visibility", kWhat);
-      const std::optional<QString> author = record_json::optionalString(row, "authorName", kWhat);
-      if (!found) {
-        auto waypoint = std::make_shared<ExplorerWaypoint>();
-        // A camp's waypoint is every account's of the camp (and ids repeat across servers): where
-        // another account's row holds the plain key, this one takes the next free one instead of
-        // writing over it.
-        waypoint->id = QStringLiteral("server_%1").arg(id);
-        for (int n = 2; box->get(qorm::Key(waypoint->id.toStdString())); ++n)
-          waypoint->id = QStringLiteral("server_%1_%2").arg(id).arg(n);
-        waypoint->lat = record_json::requiredNumberAsDouble(row, "lat", kWhat);
-        waypoint->lng = record_json::requiredNumberAsDouble(row, "lng", kWhat);
-        waypoint->name = name.value_or(QStringLiteral("?"));
-        waypoint->icon = icon.value_or(QStringLiteral("pin"));
-        waypoint->visibility = visibility.value_or(QStringLiteral("camp"));
-        waypoint->authorName = author;
-        waypoint->serverId = id;
-        waypoint->synced = true;
-        QString created = record_json::requiredString(row, "createdAt", kWhat);
-        if (const qsizetype blank = created.indexOf(u' '); blank >= 0) created[blank] = u'T';
-        waypoint->createdAt = QDateTime::fromString(created, Qt::ISODateWithMs);
-        if (!waypoint->createdAt.isValid()) {
-          waypoint->createdAt = QDateTime::fromString(created, Qt::ISODate);
-        }
-        if (!waypoint->createdAt.isValid()) {
-          throw RecordTypeError("server waypoint: \"createdAt\" must be a date-time.");
-        }
-        if (startedFor) {
-          waypoint->ownerOrigin = startedFor->origin;
-          waypoint->ownerUserId = startedFor->userId;
-        }
-        const QString key = waypoint->id;
-        box->put(qorm::Key(key.toStdString()), std::move(waypoint));
-        continue;
-      }
-      if (name) found->name = *name;
-      if (icon) found->icon = *icon;
-      if (visibility) found->visibility = visibility;
-      found->authorName = author;
-      found->synced = true;
-      found->save();
-    }
-  } catch (const std::exception&) {
-    failure = std::current_exception();
-  }
+  const WaypointExchange exchange = co_await explorer_sync::exchangeWaypoints(_api, owners);
   if (!self) co_return std::nullopt;
-  if (!failure) {
-    loadWaypoints();
-    _waypointSyncMessage.reset();
+  if (!exchange.failure) {
+    if (exchange.written) {
+      loadWaypoints();
+      _waypointSyncMessage.reset();
+    }
     co_return std::nullopt;
   }
   // In the language shown when the exchange ended: the page shows it at once, in its snack bar.
   QString message;
   try {
-    std::rethrow_exception(failure);
+    std::rethrow_exception(exchange.failure);
   } catch (const http::RequestFailure& error) {
     if (error.statusCode() == 404) {
       message = AppLocalizations::pair(

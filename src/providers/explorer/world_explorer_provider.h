@@ -24,10 +24,13 @@
 //
 // Sync: `syncAll` uploads cells, revisits, trails and then waypoints, each after the last, then
 // downloads the cells the server knows and the device does not, with the score, the shared
-// positions and the region progress at once. Cells, revisits and trails go through the process's
-// one flight per queue (services/explorer/explorer_sync.h), which the general sync run shares; only
-// the signed-in owner's records are sent, and no run starts while a user switch is unanswered
-// (the hold). A download stores the server's time only when every row was read, so a bad row
+// positions and the region progress at once. The cells, revisits, trails and the waypoint exchange
+// each go through the process's one flight (services/explorer/explorer_sync.h), the first three
+// shared with the general sync run; only the signed-in owner's records are sent, and no run starts
+// while a user switch is unanswered (the hold). The explorer's boxes have one writer, there: the
+// holder hands it what it stores and deletes, and keeps the signed-in owner's waypoints in memory,
+// read again after it stores or deletes one, after an exchange that wrote its answer, and after
+// each clear. A download stores the server's time only when every row was read, so a bad row
 // is skipped and logged and the rows after it still arrive. The stored data of an owner that is
 // cleared (a user switch, a server change) leaves the holder's memory too.
 //
@@ -362,8 +365,6 @@ class WorldExplorerProvider : public ChangeNotifier {
   std::optional<QString> _waypointSyncMessage;
   // Moves on whenever the holder forgets an owner's data: an answer for that owner is dropped.
   quint64 _userDataGeneration = 0;
-  // Moves on with every clear of stored explorer data.
-  quint64 _dataClears = 0;
   LatestRequest _scoreLoads{kWorldExplorerFetchScore};
   LatestRequest _leaderboardLoads{kWorldExplorerFetchLeaderboard};
   LatestRequest _regionLoads{kWorldExplorerFetchRegionProgress};

@@ -35,6 +35,18 @@ SingleFlight<ExplorerUploadPass>& trailsFlight() {
   return flight;
 }
 
+SingleFlight<WaypointExchange>& waypointsFlight() {
+  static SingleFlight<WaypointExchange> flight;
+  return flight;
+}
+
+// Moves on with every clear of stored explorer data: an answer that lands after one was asked
+// for records that are gone, or for an owner whose data went.
+quint64& dataClears() {
+  static quint64 clears = 0;
+  return clears;
+}
+
 // How a record that cannot be sent is named in the log.
 QString uploadLabel(const ExploredCell& cell) {
   return QStringLiteral("h3=") + cell.h3Index.left(40);
@@ -165,10 +177,139 @@ QCoro::Task<ExplorerUploadPass> uploadPass(
   co_return pass;
 }
 
+// The owners' waypoint (none: anybody's).
+bool isTheirs(const std::optional<DataOwners>& owners, const ExplorerWaypoint& waypoint) {
+  return !owners || ownsRecord(*owners, waypoint);
+}
+
+Json waypointElement(const ExplorerWaypoint& waypoint) {
+  Json element = Json::object();
+  element["localId"] = waypoint.id.toStdString();
+  element["lat"] = record_json::finiteDouble(waypoint.lat, "lat");
+  element["lng"] = record_json::finiteDouble(waypoint.lng, "lng");
+  element["name"] = waypoint.name.toStdString();
+  element["icon"] = waypoint.icon.toStdString();
+  element["visibility"] = waypoint.visibility.value_or(QStringLiteral("private")).toStdString();
+  element["createdAt"] = json::toUtcIso(waypoint.createdAt).toStdString();
+  return element;
+}
+
+// A waypoint of the server's list: the owners' row of its server id takes its fields, else it is
+// stored as a new row of `startedFor`.
+void takeServerWaypoint(qorm::Box<ExplorerWaypoint>& box, const Json& row,
+                        const std::optional<DataOwners>& owners,
+                        const std::optional<DataOwner>& startedFor) {
+  constexpr const char* kWhat = "server waypoint";
+  record_json::requireObject(row, kWhat);
+  const qint64 id = record_json::requiredNumberAsInt(row, "id", kWhat);
+  std::shared_ptr<ExplorerWaypoint> found;
+  for (const auto& waypoint : box.values()) {
+    if (waypoint && waypoint->serverId == id && isTheirs(owners, *waypoint)) {
+      found = waypoint;
+      break;
+    }
+  }
+  const std::optional<QString> name = record_json::optionalString(row, "name", kWhat);
+  const std::optional<QString> icon = record_json::optionalString(row, "icon", kWhat);
+  const std::optional<QString> visibility = record_json::optionalString(row, "visibility", kWhat);
+  const std::optional<QString> author = record_json::optionalString(row, "authorName", kWhat);
+  if (found) {
+    if (name) found->name = *name;
+    if (icon) found->icon = *icon;
+    if (visibility) found->visibility = visibility;
+    found->authorName = author;
+    found->synced = true;
+    found->save();
+    return;
+  }
+  auto waypoint = std::make_shared<ExplorerWaypoint>();
+  // A camp's waypoint is every account's of the camp (and ids repeat across servers): where
+  // another account's row holds the plain key, this one takes the next free one instead of
+  // writing over it.
+  waypoint->id = QStringLiteral("server_%1").arg(id);
+  for (int n = 2; box.get(qorm::Key(waypoint->id.toStdString())); ++n)
+    waypoint->id = QStringLiteral("server_%1_%2").arg(id).arg(n);
+  waypoint->lat = record_json::requiredNumberAsDouble(row, "lat", kWhat);
+  waypoint->lng = record_json::requiredNumberAsDouble(row, "lng", kWhat);
+  waypoint->name = name.value_or(QStringLiteral("?"));
+  waypoint->icon = icon.value_or(QStringLiteral("pin"));
+  waypoint->visibility = visibility.value_or(QStringLiteral("camp"));
+  waypoint->authorName = author;
+  waypoint->serverId = id;
+  waypoint->synced = true;
+  QString created = record_json::requiredString(row, "createdAt", kWhat);
+  if (const qsizetype blank = created.indexOf(u' '); blank >= 0) created[blank] = u'T';
+  waypoint->createdAt = QDateTime::fromString(created, Qt::ISODateWithMs);
+  if (!waypoint->createdAt.isValid()) {
+    waypoint->createdAt = QDateTime::fromString(created, Qt::ISODate);
+  }
+  if (!waypoint->createdAt.isValid()) {
+    throw RecordTypeError("server waypoint: \"createdAt\" must be a date-time.");
+  }
+  if (startedFor) {
+    waypoint->ownerOrigin = startedFor->origin;
+    waypoint->ownerUserId = startedFor->userId;
+  }
+  const QString key = waypoint->id;
+  box.put(qorm::Key(key.toStdString()), std::move(waypoint));
+}
+
+// The server's answer, a row at a time: the sent waypoints' server ids, then the camp's
+// waypoints. A row that does not read throws; the rows before it stay written.
+void storeWaypointAnswer(const Json& data, const std::optional<DataOwners>& owners) {
+  const auto box = openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox);
+  const auto listOf = [&data](const char* key) {
+    const Json* list = record_json::member(data, key);
+    if (list && !list->is_array()) {
+      throw RecordTypeError(std::string("waypoint sync: \"") + key + "\" is not a list.");
+    }
+    return list ? *list : Json::array();
+  };
+  for (const Json& accepted : listOf("accepted")) {
+    record_json::requireObject(accepted, "accepted waypoint");
+    const Json* localId = record_json::member(accepted, "localId");
+    if (!localId) continue;
+    const QString key = record_json::textForm(*localId);
+    const std::shared_ptr<ExplorerWaypoint> waypoint = box->get(qorm::Key(key.toStdString()));
+    if (!waypoint || !isTheirs(owners, *waypoint)) continue;
+    waypoint->synced = true;
+    waypoint->serverId =
+        record_json::optionalNumberAsInt(accepted, "serverId", "accepted waypoint");
+    waypoint->save();
+  }
+  const std::optional<DataOwner> startedFor = owners ? owners->signedIn : std::nullopt;
+  for (const Json& row : listOf("waypoints")) takeServerWaypoint(*box, row, owners, startedFor);
+}
+
+// One exchange for the owners of the session `session`: none when that session has ended. The
+// answer is theirs, whoever is signed in when it lands.
+QCoro::Task<WaypointExchange> waypointPass(ApiService* api, std::optional<DataOwners> owners,
+                                           quint64 session) {
+  WaypointExchange exchange;
+  if (AuthService::sessionGeneration() != session) co_return exchange;
+  const quint64 clears = dataClears();
+  try {
+    QList<Json> push;
+    for (const auto& waypoint :
+         openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)->values()) {
+      if (!waypoint || waypoint->synced.value_or(false) || !isTheirs(owners, *waypoint)) continue;
+      push << waypointElement(*waypoint);
+    }
+    const Json data = co_await api->syncExplorerWaypoints(std::move(push));
+    if (dataClears() != clears) co_return exchange;
+    storeWaypointAnswer(data, owners);
+    exchange.written = true;
+  } catch (const std::exception&) {
+    exchange.failure = std::current_exception();
+  }
+  co_return exchange;
+}
+
 // A pass already under way read its records before a new one may have been stored: wait for it,
 // then pass again (or join whatever pass started meanwhile, which took the new one along).
-QCoro::Task<ExplorerUploadPass> followUp(SingleFlight<ExplorerUploadPass>& flight,
-                                         std::function<QCoro::Task<ExplorerUploadPass>()> start) {
+template <class Result>
+QCoro::Task<Result> followUp(SingleFlight<Result>& flight,
+                             std::function<QCoro::Task<Result>()> start) {
   if (flight.isRunning()) co_await flight.run(start);
   co_return co_await flight.run(start);
 }
@@ -256,6 +397,16 @@ QCoro::Task<ExplorerUploadPass> uploadTrails(ApiService* api, DataOwnersReader r
   co_return co_await followUp(trailsFlight(), start);
 }
 
+QCoro::Task<WaypointExchange> exchangeWaypoints(ApiService* api, std::optional<DataOwners> owners) {
+  // The session the caller asked in: a change of account while it waits for another exchange
+  // sends nothing of this one's records under the next.
+  const quint64 session = AuthService::sessionGeneration();
+  std::function<QCoro::Task<WaypointExchange>()> start = [api, owners, session] {
+    return waypointPass(api, owners, session);
+  };
+  co_return co_await followUp(waypointsFlight(), start);
+}
+
 bool cellsUploading() { return cellsFlight().isRunning(); }
 bool revisitsUploading() { return revisitsFlight().isRunning(); }
 
@@ -265,6 +416,17 @@ void storeCell(std::shared_ptr<ExploredCell> cell) {
 
 void storeRevisit(std::shared_ptr<CellRevisit> revisit) {
   openedBox<CellRevisit>(DatabaseService::kExplorerRevisitsBox)->add(std::move(revisit));
+}
+
+void storeWaypoint(std::shared_ptr<ExplorerWaypoint> waypoint) {
+  const QString id = waypoint->id;
+  openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)
+      ->put(qorm::Key(id.toStdString()), std::move(waypoint));
+}
+
+void deleteWaypoint(const QString& id) {
+  openedBox<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox)
+      ->deleteKey(qorm::Key(id.toStdString()));
 }
 
 ExplorerFlagsReset resetSyncFlags(const std::optional<DataOwners>& owners) {
@@ -283,6 +445,7 @@ int countUnsyncedRevisits(const std::optional<DataOwner>& owner) {
 }
 
 void clearUserData(const std::optional<DataOwner>& owner) {
+  ++dataClears();
   deleteOwners<ExploredCell>(DatabaseService::kExplorerCellsBox, owner);
   deleteOwners<CellRevisit>(DatabaseService::kExplorerRevisitsBox, owner);
   deleteOwners<ExplorerWaypoint>(DatabaseService::kExplorerWaypointsBox, owner);

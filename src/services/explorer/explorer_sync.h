@@ -1,8 +1,9 @@
 #pragma once
-// The explorer's queues for the whole process, and the one writer of its cell and revisit boxes:
-// a new or downloaded record goes in here, a reset of the flags and the clear of one owner's data
-// go here, and so do the cell, revisit and trail uploads, which the general sync run, the
-// explorer's own sync and its "send pending" all use (they are the one sender of each queue). The
+// The explorer's queues for the whole process, and the one writer of its cell, revisit and
+// waypoint boxes: a new or downloaded record goes in here, a waypoint's delete, a reset of the
+// flags and the clear of one owner's data go here, and so do the cell, revisit and trail uploads,
+// which the general sync run, the explorer's own sync and its "send pending" all use (they are the
+// one sender of each queue), and the waypoint exchange, which writes the server's answer. The
 // trails' own records are the trail service's, which records them.
 //
 // One flight per queue for the process (the background task builds its own services): a caller
@@ -14,11 +15,18 @@
 // while the request was out, which stays deleted. A stored record that cannot be sent (a cell that
 // is no valid cell, a trail point without its longitude) is left out and stays as it is: one bad
 // record never holds back the others.
+//
+// The waypoint exchange sends the owners' waypoints the server does not know and takes back their
+// server ids and the camp's waypoints, which it stores for the owner it started for, whoever is
+// signed in when the answer lands; an answer that lands after a clear of stored data writes
+// nothing. A waypoint that cannot be sent, or a row of the answer that does not read, fails the
+// exchange: the rows before it stay written.
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -30,10 +38,17 @@ class ApiService;
 struct CellRevisit;
 struct ExploredCell;
 struct ExplorerTrail;
+struct ExplorerWaypoint;
 
 struct ExplorerFlagsReset {
   int cells = 0;
   int revisits = 0;
+};
+
+// What a waypoint exchange did, for the holder's list and message.
+struct WaypointExchange {
+  bool written = false;        // the server's whole answer is in the box
+  std::exception_ptr failure;  // why not (none: nothing was due to be written)
 };
 
 struct ExplorerUploadPass {
@@ -61,11 +76,18 @@ void storeRevisit(std::shared_ptr<CellRevisit> revisit);
 // Every synced cell and revisit of the owners' signed-in account (none: everybody's) waits to be
 // sent again; how many of each.
 ExplorerFlagsReset resetSyncFlags(const std::optional<DataOwners>& owners);
+// A waypoint the caller made and stamped, under its id (a waypoint of that id is replaced); the
+// delete of one. A box failure reaches the caller.
+void storeWaypoint(std::shared_ptr<ExplorerWaypoint> waypoint);
+void deleteWaypoint(const QString& id);
 
 QCoro::Task<ExplorerUploadPass> uploadCells(ApiService* api, DataOwnersReader readOwners);
 QCoro::Task<ExplorerUploadPass> uploadRevisits(ApiService* api, DataOwnersReader readOwners);
 // The finished trails only: the open one goes once it is finished.
 QCoro::Task<ExplorerUploadPass> uploadTrails(ApiService* api, DataOwnersReader readOwners);
+// The owners' (none: everybody's) waypoints the server does not know yet go, and its answer is
+// written; a caller that comes during an exchange waits for it, then makes its own.
+QCoro::Task<WaypointExchange> exchangeWaypoints(ApiService* api, std::optional<DataOwners> owners);
 bool cellsUploading();
 bool revisitsUploading();
 

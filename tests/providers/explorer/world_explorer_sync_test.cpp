@@ -96,6 +96,42 @@ class ExplorerSyncTest : public auth_test::AuthTestEnv {
     revisits()->add(revisit);
     return revisit;
   }
+  static std::shared_ptr<ExplorerWaypoint> makeWaypoint(const char* id,
+                                                        std::optional<qint64> serverId,
+                                                        const DataOwner& of) {
+    auto made = std::make_shared<ExplorerWaypoint>();
+    made->id = QString::fromLatin1(id);
+    made->lat = 48.77;
+    made->lng = 14.02;
+    made->name = QStringLiteral("Studánka");
+    made->icon = QStringLiteral("water");
+    made->createdAt = QDateTime(QDate(2026, 7, 1), QTime(9, 0));
+    made->serverId = serverId;
+    made->synced = serverId.has_value();
+    made->ownerOrigin = of.origin;
+    made->ownerUserId = of.userId;
+    return made;
+  }
+  // The holder's exchange without waiting for it: its result lands in `out`.
+  static void startWaypointSync(WorldExplorerProvider* holder,
+                                std::optional<std::optional<QString>>* out) {
+    auto run = [](WorldExplorerProvider* e,
+                  std::optional<std::optional<QString>>* into) -> QCoro::Task<void> {
+      *into = co_await e->syncWaypoints();
+    };
+    spawn(run(holder, out), QStringLiteral("test.syncWaypoints"));
+  }
+  // How often the local waypoint `id` went to the server.
+  int timesSent(const char* id) const {
+    int sent = 0;
+    for (const auto& request : server.requests()) {
+      if (request.path != u"/api/v2/explorer/waypoints/sync") continue;
+      // Named: a range over a part of the temporary body would outlive it.
+      const Json body = request.json().value();
+      for (const Json& pushed : body["push"]) sent += pushed["localId"] == id;
+    }
+    return sent;
+  }
   void storeFinishedTrail() {
     auto trail = runTask(trails.createTrail(QDateTime(QDate(2026, 7, 1), QTime(9, 0))));
     for (int i = 0; i < 3; ++i) {
@@ -566,33 +602,15 @@ TEST_F(ExplorerSyncTest, AWaypointFailureIsToldInTheShownLanguage) {
 }
 
 TEST_F(ExplorerSyncTest, AWaypointAnswerIsTheAccountsThatAskedWhoeverIsSignedInWhenItLands) {
-  const auto waypoint = [](const char* id, std::optional<qint64> serverId, const DataOwner& of) {
-    auto made = std::make_shared<ExplorerWaypoint>();
-    made->id = QString::fromLatin1(id);
-    made->lat = 48.77;
-    made->lng = 14.02;
-    made->name = QStringLiteral("Studánka");
-    made->icon = QStringLiteral("water");
-    made->createdAt = QDateTime(QDate(2026, 7, 1), QTime(9, 0));
-    made->serverId = serverId;
-    made->synced = serverId.has_value();
-    made->ownerOrigin = of.origin;
-    made->ownerUserId = of.userId;
-    return made;
-  };
   const DataOwner leader = owner;
   const DataOwner camper{owner.origin, QString::number(kCamper.id)};
-  runTask(explorer->addWaypoint(waypoint("1751356800000", std::nullopt, leader)));
+  runTask(explorer->addWaypoint(makeWaypoint("1751356800000", std::nullopt, leader)));
   // The camper's own waypoint, which the server knows as 17.
-  runTask(explorer->addWaypoint(waypoint("1751356900000", 17, camper)));
+  runTask(explorer->addWaypoint(makeWaypoint("1751356900000", 17, camper)));
 
   server.holdAnswers(QStringLiteral("/api/v2/explorer/waypoints/sync"));
   std::optional<std::optional<QString>> result;
-  auto run = [](WorldExplorerProvider* e,
-                std::optional<std::optional<QString>>* out) -> QCoro::Task<void> {
-    *out = co_await e->syncWaypoints();
-  };
-  spawn(run(explorer.get(), &result), QStringLiteral("test.syncWaypoints"));
+  startWaypointSync(explorer.get(), &result);
   ASSERT_TRUE(waitForHeld(1));
   // The user switches while the answer is on its way.
   signIn(kCamper);
@@ -622,10 +640,10 @@ TEST_F(ExplorerSyncTest, AWaypointAnswerIsTheAccountsThatAskedWhoeverIsSignedInW
 
   // An answer that lands after the asking account's data was cleared writes nothing.
   owner = leader;
-  runTask(explorer->addWaypoint(waypoint("1751357000000", std::nullopt, leader)));
+  runTask(explorer->addWaypoint(makeWaypoint("1751357000000", std::nullopt, leader)));
   server.holdAnswers(QStringLiteral("/api/v2/explorer/waypoints/sync"));
   result.reset();
-  spawn(run(explorer.get(), &result), QStringLiteral("test.syncWaypoints"));
+  startWaypointSync(explorer.get(), &result);
   ASSERT_TRUE(waitForHeld(1));
   account_lifecycle::clearAll(leader);
   server.stopHolding();
@@ -663,6 +681,68 @@ TEST_F(ExplorerSyncTest, ACampWaypointSeenByTwoAccountsIsARowOfEach) {
   ASSERT_EQ(explorer->waypoints().size(), 1);
   EXPECT_EQ(explorer->waypoints().first()->ownerUserId, camper.userId);
   EXPECT_EQ(explorer->waypoints().first()->name, QStringLiteral("Ohniště"));
+}
+
+// Two holders exchanging at once: the second waits for the first and then asks again, so each
+// waypoint goes to the server once and each of the server's is stored once.
+TEST_F(ExplorerSyncTest, WaypointExchangesAtOnceSendAndStoreEachWaypointOnce) {
+  // A camp waypoint of the camper's, which the server hands the leader.
+  signIn(kCamper);
+  const Json campers = {{"localId", "2"},
+                        {"lat", 48.7},
+                        {"lng", 14.1},
+                        {"name", "Ohniště"},
+                        {"icon", "fire"},
+                        {"visibility", "camp"},
+                        {"createdAt", "2026-07-01T08:00:00.000Z"}};
+  const qint64 campersId =
+      runTask(api->syncExplorerWaypoints({campers}))["accepted"][0]["serverId"].get<qint64>();
+  signIn(kLeader);
+  runTask(explorer->addWaypoint(makeWaypoint("1751356800000", std::nullopt, owner)));
+  const std::unique_ptr<WorldExplorerProvider> second = make();
+
+  std::optional<std::optional<QString>> first;
+  std::optional<std::optional<QString>> again;
+  startWaypointSync(explorer.get(), &first);
+  startWaypointSync(second.get(), &again);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first && again; }, kWait));
+  EXPECT_EQ(*first, std::nullopt);
+  EXPECT_EQ(*again, std::nullopt);
+
+  EXPECT_EQ(timesSent("1751356800000"), 1);
+  QList<std::shared_ptr<ExplorerWaypoint>> campRows;
+  for (const auto& row : waypoints()->values())
+    if (row && row->serverId == campersId) campRows << row;
+  EXPECT_EQ(campRows.size(), 1);
+  EXPECT_EQ(waypoints()->values().size(), 2u);
+  EXPECT_EQ(explorer->waypoints().size(), 2);
+  EXPECT_EQ(second->waypoints().size(), 2);
+}
+
+// An exchange that waits behind another belongs to the session it was asked in: once the account
+// has changed, it sends nothing of the previous account's, not even what was stored meanwhile.
+TEST_F(ExplorerSyncTest, AnExchangeWaitingBehindAnotherSendsNothingOnceTheAccountChanged) {
+  runTask(explorer->addWaypoint(makeWaypoint("1751356800000", std::nullopt, owner)));
+  server.holdAnswers(QStringLiteral("/api/v2/explorer/waypoints/sync"));
+  std::optional<std::optional<QString>> first;
+  startWaypointSync(explorer.get(), &first);
+  ASSERT_TRUE(waitForHeld(1));
+  const std::unique_ptr<WorldExplorerProvider> second = make();
+  std::optional<std::optional<QString>> waiting;
+  startWaypointSync(second.get(), &waiting);
+  runTask(explorer->addWaypoint(makeWaypoint("1751356900000", std::nullopt, owner)));
+  signIn(kCamper);
+  owner = DataOwner{owner.origin, QString::number(kCamper.id)};
+  server.stopHolding();
+  server.releaseHeld();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first && waiting; }, kWait));
+  EXPECT_EQ(*waiting, std::nullopt);
+  EXPECT_EQ(server.countRequests(QStringLiteral("POST"),
+                                 QStringLiteral("/api/v2/explorer/waypoints/sync")),
+            1);
+  const auto meanwhile = waypoints()->get(qorm::Key(std::string("1751356900000")));
+  ASSERT_TRUE(meanwhile);
+  EXPECT_FALSE(meanwhile->synced.value_or(false));
 }
 
 TEST_F(ExplorerSyncTest, TrailPointsCarryOnlyWhatTheyHave) {
