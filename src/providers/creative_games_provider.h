@@ -16,24 +16,19 @@
 #include <optional>
 
 #include "models/creative_game_records.h"
-#include "utils/change_notifier.h"
+#include "providers/server_state_holder.h"
 #include "utils/latest_request.h"
-
-class ApiService;
 
 ORVIK_LATEST_REQUEST_WINS(kCreativeGamesLoad, "CreativeGamesProvider::load");
 
-class CreativeGamesProvider : public ChangeNotifier {
+class CreativeGamesProvider : public ServerStateHolder {
   Q_OBJECT
  public:
   explicit CreativeGamesProvider(ApiService* api, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _api(api) {}
+      : ServerStateHolder(api, parent) {}
 
-  ApiService* api() const { return _api; }
   const CreativeGameSummary& summary() const { return _summary; }
   const QList<CreativeGame>& games() const { return _games; }
-  bool isLoading() const { return _isLoading; }
-  const std::optional<QString>& error() const { return _error; }
 
   // Never fails outward.
   QCoro::Task<void> load(bool forceRefresh = false);
@@ -77,11 +72,8 @@ class CreativeGamesProvider : public ChangeNotifier {
   QCoro::Task<bool> reloadAfterChange();
   void noteActionFailure(const char* what, std::exception_ptr failure);
 
-  ApiService* _api;
   CreativeGameSummary _summary;
   QList<CreativeGame> _games;
-  bool _isLoading = false;
-  std::optional<QString> _error;
   LatestRequest _loads{kCreativeGamesLoad};
   quint64 _generation = 0;  // counted up by clear
 };

@@ -6,8 +6,7 @@
 #include "services/api/api_service.h"
 #include "utils/error_utils.h"
 
-KarmaProvider::KarmaProvider(ApiService* api, QObject* parent)
-    : ChangeNotifier(parent), _api(api) {}
+KarmaProvider::KarmaProvider(ApiService* api, QObject* parent) : ServerStateHolder(api, parent) {}
 
 QString KarmaProvider::cacheKey(qint64 personId, std::optional<int> year) {
   return QString::number(personId) + u'_' + QString::number(year.value_or(0));

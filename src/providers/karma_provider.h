@@ -17,24 +17,18 @@
 #include <optional>
 
 #include "models/karma_models.h"
-#include "utils/change_notifier.h"
+#include "providers/server_state_holder.h"
 #include "utils/latest_request.h"
-
-class ApiService;
 
 ORVIK_LATEST_REQUEST_WINS(kKarmaFetchLeaderboard, "KarmaProvider::fetchLeaderboard");
 ORVIK_LATEST_REQUEST_WINS(kKarmaFetchDashboard, "KarmaProvider::fetchDashboard");
 
-class KarmaProvider : public ChangeNotifier {
+class KarmaProvider : public ServerStateHolder {
   Q_OBJECT
  public:
   explicit KarmaProvider(ApiService* api, QObject* parent = nullptr);
 
-  ApiService* api() const { return _api; }
-
   const QList<KarmaLeaderboardEntry>& leaderboard() const { return _leaderboard; }
-  bool isLoading() const { return _isLoading; }
-  const std::optional<QString>& error() const { return _error; }
   const std::optional<KarmaDashboardData>& dashboardData() const { return _dashboardData; }
   bool isDashboardLoading() const { return _isDashboardLoading; }
 
@@ -63,10 +57,7 @@ class KarmaProvider : public ChangeNotifier {
                                                   QHash<QString, Record> KarmaProvider::*cache,
                                                   QString key);
 
-  ApiService* _api;
   QList<KarmaLeaderboardEntry> _leaderboard;
-  bool _isLoading = false;
-  std::optional<QString> _error;
   std::optional<KarmaDashboardData> _dashboardData;
   bool _isDashboardLoading = false;
   QHash<QString, KarmaPersonDetail> _detailCache;

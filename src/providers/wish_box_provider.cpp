@@ -8,7 +8,7 @@
 QCoro::Task<void> WishBoxProvider::loadWishes() {
   QPointer<WishBoxProvider> self(this);
   const LatestRequest::Ticket mine = _loads.start();
-  _loading = true;
+  _isLoading = true;
   _error.reset();
   notifyListeners();
   std::exception_ptr failure;
@@ -25,7 +25,7 @@ QCoro::Task<void> WishBoxProvider::loadWishes() {
   } else {
     _wishes = std::move(read);
   }
-  _loading = false;
+  _isLoading = false;
   notifyListeners();
 }
 
@@ -69,7 +69,7 @@ void WishBoxProvider::clear() {
   ++_generation;
   _loads.supersedeAll();
   _wishes.clear();
-  _loading = false;
+  _isLoading = false;
   _sending = false;
   _error.reset();
   notifyListeners();

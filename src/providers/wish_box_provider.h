@@ -10,24 +10,19 @@
 #include <optional>
 
 #include "models/wish_box/wish.h"
-#include "utils/change_notifier.h"
+#include "providers/server_state_holder.h"
 #include "utils/latest_request.h"
-
-class ApiService;
 
 ORVIK_LATEST_REQUEST_WINS(kWishBoxLoadWishes, "WishBoxProvider::loadWishes");
 
-class WishBoxProvider : public ChangeNotifier {
+class WishBoxProvider : public ServerStateHolder {
   Q_OBJECT
  public:
   explicit WishBoxProvider(ApiService* api, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _api(api) {}
+      : ServerStateHolder(api, parent) {}
 
-  ApiService* api() const { return _api; }
   const QList<Wish>& wishes() const { return _wishes; }
-  bool isLoading() const { return _loading; }
   bool isSending() const { return _sending; }
-  const std::optional<QString>& error() const { return _error; }
 
   // Replaces the list by the server's; a failure keeps the old list and sets the error text. The
   // latest started load wins: an earlier one that answers later writes nothing.
@@ -41,11 +36,8 @@ class WishBoxProvider : public ChangeNotifier {
   void clear();
 
  private:
-  ApiService* _api;
   QList<Wish> _wishes;
-  bool _loading = false;
   bool _sending = false;
-  std::optional<QString> _error;
   LatestRequest _loads{kWishBoxLoadWishes};
   // Counts the clears: a send or delete of an earlier generation is dropped.
   quint64 _generation = 0;

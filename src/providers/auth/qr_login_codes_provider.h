@@ -12,20 +12,15 @@
 #include <optional>
 
 #include "models/auth/qr_login_code.h"
-#include "utils/change_notifier.h"
+#include "providers/server_state_holder.h"
 
-class ApiService;
-
-class QrLoginCodesProvider : public ChangeNotifier {
+class QrLoginCodesProvider : public ServerStateHolder {
   Q_OBJECT
  public:
   explicit QrLoginCodesProvider(ApiService* api, QObject* parent = nullptr)
-      : ChangeNotifier(parent), _api(api) {}
+      : ServerStateHolder(api, parent) {}
 
-  ApiService* api() const { return _api; }
   const QList<QrLoginCode>& codes() const { return _codes; }
-  bool isLoading() const { return _isLoading; }
-  const std::optional<QString>& error() const { return _error; }
 
   // Entries with a code, and entries without one, each in the order of `codes`.
   QList<QrLoginCode> withCode() const;
@@ -53,8 +48,5 @@ class QrLoginCodesProvider : public ChangeNotifier {
   void _upsert(qint64 personId, const QrLoginCode& answer);
   void _fail(const std::exception_ptr& error);
 
-  ApiService* _api;
   QList<QrLoginCode> _codes;
-  bool _isLoading = false;
-  std::optional<QString> _error;
 };
