@@ -5,6 +5,7 @@
 #include "models/qorm_for_qt.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
+#include "services/storage/synced_records.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ RecordList<ArcadeGameResult> DatabaseService::getArcadeResults(const QString& ga
 }
 
 RecordList<ArcadeGameResult> DatabaseService::getUnsyncedArcadeResults() const {
-  RecordList<ArcadeGameResult> results;
-  for (const auto& result : arcadeResultsBox()->values()) {
-    if (result && !result->synced) results << result;
-  }
-  return results;
+  return unsyncedRecords(arcadeResultsBox());
 }
 
 int DatabaseService::countUnsyncedArcadeResults(const std::optional<DataOwner>& owner) {
@@ -48,14 +45,7 @@ int DatabaseService::countUnsyncedArcadeResults(const std::optional<DataOwner>& 
 
 QCoro::Task<void> DatabaseService::markArcadeResultSynced(
     std::shared_ptr<ArcadeGameResult> result) {
-  result->synced = true;
-  try {
-    result->save();
-  } catch (...) {
-    // Not stored as sent, so not sent as far as anyone reading the box knows.
-    result->synced = false;
-    throw;
-  }
+  storeAsSynced(*result);
   co_return;
 }
 

@@ -6,6 +6,7 @@
 #include "models/stopwatch/stopwatch_records.h"
 #include "services/storage/box_catalog.h"
 #include "services/storage/database_service.h"
+#include "services/storage/synced_records.h"
 
 namespace {
 
@@ -60,23 +61,12 @@ QCoro::Task<void> DatabaseService::saveStopwatchResult(std::shared_ptr<Stopwatch
 }
 
 RecordList<StopwatchResult> DatabaseService::getUnsyncedStopwatchResults() const {
-  RecordList<StopwatchResult> results;
-  for (const auto& result : stopwatchResultsBox()->values()) {
-    if (result && !result->synced) results << result;
-  }
-  return results;
+  return unsyncedRecords(stopwatchResultsBox());
 }
 
 QCoro::Task<void> DatabaseService::markStopwatchResultSynced(
     std::shared_ptr<StopwatchResult> result) {
-  result->synced = true;
-  try {
-    result->save();
-  } catch (...) {
-    // Not stored as sent, so it goes again with the next pass.
-    result->synced = false;
-    throw;
-  }
+  storeAsSynced(*result);
   co_return;
 }
 
