@@ -15,7 +15,6 @@ DeviceModule& DeviceModuleLoader::module() { return *static_cast<DeviceModule*>(
 QString deviceModuleFileName() { return QStringLiteral(ORVIK_DEVICE_MODULE_FILE); }
 
 DeviceModule& deviceModule() {
-  static ModuleLoader loader(kDeviceModuleTitle, deviceModuleFileName(), moduleFolders(),
-                             kDeviceModuleEntry, kDeviceModuleInterfaceVersion);
-  return *static_cast<DeviceModule*>(openReportingFailure(loader));
+  return runModule<DeviceModule>(kDeviceModuleTitle, deviceModuleFileName(), kDeviceModuleEntry,
+                                 kDeviceModuleInterfaceVersion);
 }

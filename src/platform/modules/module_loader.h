@@ -57,4 +57,14 @@ void loadModuleAhead(const QString& fileName);
 // Opens `loader`'s module; its first failure in the process is also handed to the failure handler,
 // after the current event, so the user learns why a part of the application does not work.
 void* openReportingFailure(ModuleLoader& loader);
+
+// The run's one `Module`: its loader, over moduleFolders(), is made at the first call (the
+// arguments of later calls are not read) and kept for the run, so a failure stays the same failure
+// and is reported once.
+template <class Module>
+Module& runModule(const QString& title, const QString& fileName, const char* entryName,
+                  int interfaceVersion) {
+  static ModuleLoader loader(title, fileName, moduleFolders(), entryName, interfaceVersion);
+  return *static_cast<Module*>(openReportingFailure(loader));
+}
 void setModuleFailureHandler(std::function<void(const QString& text)> handler);

@@ -5,10 +5,9 @@
 QString networkModuleFileName() { return QStringLiteral(ORVIK_NETWORK_MODULE_FILE); }
 
 net::NetworkModule& networkModule() {
-  static ModuleLoader loader(QStringLiteral("Síťový modul"), networkModuleFileName(),
-                             moduleFolders(), net::kNetworkModuleEntry,
-                             net::kNetworkModuleInterfaceVersion);
-  return *static_cast<net::NetworkModule*>(openReportingFailure(loader));
+  return runModule<net::NetworkModule>(QStringLiteral("Síťový modul"), networkModuleFileName(),
+                                       net::kNetworkModuleEntry,
+                                       net::kNetworkModuleInterfaceVersion);
 }
 
 void loadNetworkModuleAhead() { loadModuleAhead(networkModuleFileName()); }

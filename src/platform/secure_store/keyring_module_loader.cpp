@@ -5,10 +5,9 @@
 QString keyringModuleFileName() { return QStringLiteral(ORVIK_KEYRING_MODULE_FILE); }
 
 keyring::KeyringModule& keyringModule() {
-  static ModuleLoader loader(QStringLiteral("Modul klíčenky"), keyringModuleFileName(),
-                             moduleFolders(), keyring::kKeyringModuleEntry,
-                             keyring::kKeyringModuleInterfaceVersion);
-  return *static_cast<keyring::KeyringModule*>(openReportingFailure(loader));
+  return runModule<keyring::KeyringModule>(QStringLiteral("Modul klíčenky"),
+                                           keyringModuleFileName(), keyring::kKeyringModuleEntry,
+                                           keyring::kKeyringModuleInterfaceVersion);
 }
 
 void loadKeyringModuleAhead() { loadModuleAhead(keyringModuleFileName()); }
