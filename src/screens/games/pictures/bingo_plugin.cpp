@@ -47,32 +47,27 @@ class BingoCountdownRing : public QWidget {
   int _total = 1;
 };
 
-ArcadeGameIdentity BingoPlugin::identity() const {
-  return {"bingo", "apps", 0xFFFF9800, "Obrázkové bingo", "Picture Bingo"};
-}
+namespace {
+
+constexpr PictureVariantRow kBingoVariants[] = {
+    {"easy", "Lehce 3×3 • linie", "Easy 3×3 • line", "5 s na označení"},
+    {"medium", "Středně 4×4 • linie", "Medium 4×4 • line", "4 s na označení"},
+    {"hard", "Těžce 4×4 • celá karta", "Hard 4×4 • full card", "3 s na označení"},
+};
+
+}  // namespace
 
 BingoPlugin::BingoPlugin()
-    : PictureGamePlugin({GameBingoLogic::kMinimumPictures, PictureOfflineChip::always}) {
+    : PictureGamePlugin(
+          {.identity = {"bingo", "apps", 0xFFFF9800, "Obrázkové bingo", "Picture Bingo"},
+           .minimumPictures = GameBingoLogic::kMinimumPictures,
+           .offlineChip = PictureOfflineChip::always,
+           .variants = kBingoVariants}) {
   _drawTimer.setInterval(1000);
   connect(&_drawTimer, &QTimer::timeout, this, [this] { tickDraw(); });
 }
 
 BingoPlugin::~BingoPlugin() = default;
-
-QList<ArcadeVariantChoice> BingoPlugin::variants() const {
-  return {{QStringLiteral("easy"),
-           AppLocalizations::pair(QStringLiteral("Lehce 3×3 • linie"),
-                                  QStringLiteral("Easy 3×3 • line")),
-           QStringLiteral("5 s na označení")},
-          {QStringLiteral("medium"),
-           AppLocalizations::pair(QStringLiteral("Středně 4×4 • linie"),
-                                  QStringLiteral("Medium 4×4 • line")),
-           QStringLiteral("4 s na označení")},
-          {QStringLiteral("hard"),
-           AppLocalizations::pair(QStringLiteral("Těžce 4×4 • celá karta"),
-                                  QStringLiteral("Hard 4×4 • full card")),
-           QStringLiteral("3 s na označení")}};
-}
 
 void BingoPlugin::phaseChanged(ArcadePhase phase) {
   if (phase != ArcadePhase::playing) _drawTimer.stop();

@@ -19,9 +19,6 @@ class BingoPlugin : public PictureGamePlugin {
   BingoPlugin();
   ~BingoPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("bingo"); }
-  QList<ArcadeVariantChoice> variants() const override;
   void phaseChanged(ArcadePhase phase) override;
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
 

@@ -59,12 +59,22 @@ class FallingPairsPlayArea : public QWidget {
   std::optional<bool> _flash;
 };
 
-ArcadeGameIdentity FallingPairsPlugin::identity() const {
-  return {"falling_pairs", "arrow_downward", 0xFF4CAF50, "Padající dvojice", "Falling Pairs"};
-}
+namespace {
+
+constexpr PictureVariantRow kFallingPairsVariants[] = {
+    {"easy", "Pomalu", "Slow", "3,0 s na obrázek"},
+    {"medium", "Středně", "Medium", "2,2 s na obrázek"},
+    {"hard", "Rychle", "Fast", "1,6 s na obrázek"},
+};
+
+}  // namespace
 
 FallingPairsPlugin::FallingPairsPlugin()
-    : PictureGamePlugin({GameFallingPairsLogic::kMinimumPictures, PictureOfflineChip::always}) {
+    : PictureGamePlugin({.identity = {"falling_pairs", "arrow_downward", 0xFF4CAF50,
+                                      "Padající dvojice", "Falling Pairs"},
+                         .minimumPictures = GameFallingPairsLogic::kMinimumPictures,
+                         .offlineChip = PictureOfflineChip::always,
+                         .variants = kFallingPairsVariants}) {
   _frames.setInterval(kFrameMs);
   _frames.setTimerType(Qt::PreciseTimer);
   connect(&_frames, &QTimer::timeout, this, [this] {
@@ -77,18 +87,6 @@ FallingPairsPlugin::FallingPairsPlugin()
 }
 
 FallingPairsPlugin::~FallingPairsPlugin() = default;
-
-QList<ArcadeVariantChoice> FallingPairsPlugin::variants() const {
-  return {{QStringLiteral("easy"),
-           AppLocalizations::pair(QStringLiteral("Pomalu"), QStringLiteral("Slow")),
-           QStringLiteral("3,0 s na obrázek")},
-          {QStringLiteral("medium"),
-           AppLocalizations::pair(QStringLiteral("Středně"), QStringLiteral("Medium")),
-           QStringLiteral("2,2 s na obrázek")},
-          {QStringLiteral("hard"),
-           AppLocalizations::pair(QStringLiteral("Rychle"), QStringLiteral("Fast")),
-           QStringLiteral("1,6 s na obrázek")}};
-}
 
 std::optional<ArcadeLives> FallingPairsPlugin::lives() const {
   if (!_game) return std::nullopt;

@@ -26,9 +26,6 @@ class FallingPairsPlugin : public PictureGamePlugin {
   FallingPairsPlugin();
   ~FallingPairsPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("falling_pairs"); }
-  QList<ArcadeVariantChoice> variants() const override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;
 

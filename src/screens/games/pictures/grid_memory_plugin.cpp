@@ -17,11 +17,9 @@ QString cellsText(int count) {
 
 }  // namespace
 
-ArcadeGameIdentity GridMemoryPlugin::identity() const {
-  return {"grid-memory", "grid_on", 0xFF3F51B5, "Mřížka paměti", "Grid Memory"};
-}
-
-GridMemoryPlugin::GridMemoryPlugin() : LevelPictureGamePlugin({}) {
+GridMemoryPlugin::GridMemoryPlugin()
+    : LevelPictureGamePlugin(
+          {.identity = {"grid-memory", "grid_on", 0xFF3F51B5, "Mřížka paměti", "Grid Memory"}}) {
   _memorize.setInterval(1000);
   connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
   _pause.setSingleShot(true);

@@ -21,8 +21,6 @@ class GridMemoryPlugin : public LevelPictureGamePlugin<GameGridMemoryLogic> {
   GridMemoryPlugin();
   ~GridMemoryPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("grid-memory"); }
   QList<ArcadeVariantChoice> variants() const override;
   bool allowLandscapeZoom() const override { return true; }
   bool showsHelpButton() const override { return false; }

@@ -82,13 +82,11 @@ void MosaicPictureView::paintEvent(QPaintEvent*) {
   paintMosaicCover(p, box, _gridSize, _uncovered, _answered);
 }
 
-MosaicPlugin::MosaicPlugin() : RevealQuizPlugin(QStringLiteral("mosaicView")) {}
+MosaicPlugin::MosaicPlugin()
+    : RevealQuizPlugin({"mosaic", "grid_view", 0xFF00BCD4, "Mozaika", "Mosaic"},
+                       QStringLiteral("mosaicView")) {}
 
 MosaicPlugin::~MosaicPlugin() = default;
-
-ArcadeGameIdentity MosaicPlugin::identity() const {
-  return {"mosaic", "grid_view", 0xFF00BCD4, "Mozaika", "Mosaic"};
-}
 
 QList<ArcadeVariantChoice> MosaicPlugin::variants() const {
   const auto choice = [](MosaicVariant variant, const QString& cs, const QString& en) {

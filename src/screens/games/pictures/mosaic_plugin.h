@@ -43,8 +43,6 @@ class MosaicPlugin : public RevealQuizPlugin<GameMosaicLogic> {
   MosaicPlugin();
   ~MosaicPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("mosaic"); }
   QList<ArcadeVariantChoice> variants() const override;
 
   MosaicPictureView* pictureView() const { return _picture; }

@@ -7,33 +7,28 @@
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
 
-ArcadeGameIdentity OddOneOutPlugin::identity() const {
-  return {"odd_one_out", "difference", 0xFF009688, "Vetřelec", "Odd One Out"};
-}
+namespace {
+
+constexpr PictureVariantRow kOddOneOutVariants[] = {
+    {"easy", "Lehce — jiný obrázek", "Easy — different image", "mřížka od 3×3"},
+    {"medium", "Středně — otočený 90°", "Medium — rotated 90°", "mřížka od 3×3"},
+    {"hard", "Těžce — otočený 180°", "Hard — rotated 180°", "mřížka od 4×4"},
+};
+
+}  // namespace
 
 OddOneOutPlugin::OddOneOutPlugin()
-    : LevelPictureGamePlugin({GameOddOneOutLogic::kMinimumPictures, PictureOfflineChip::always}) {
+    : LevelPictureGamePlugin(
+          {.identity = {"odd_one_out", "difference", 0xFF009688, "Vetřelec", "Odd One Out"},
+           .minimumPictures = GameOddOneOutLogic::kMinimumPictures,
+           .offlineChip = PictureOfflineChip::always,
+           .variants = kOddOneOutVariants}) {
   _feedbackTimer.setSingleShot(true);
   _feedbackTimer.setInterval(kFeedbackMs);
   connect(&_feedbackTimer, &QTimer::timeout, this, [this] { finishFeedback(); });
 }
 
 OddOneOutPlugin::~OddOneOutPlugin() = default;
-
-QList<ArcadeVariantChoice> OddOneOutPlugin::variants() const {
-  return {{QStringLiteral("easy"),
-           AppLocalizations::pair(QStringLiteral("Lehce — jiný obrázek"),
-                                  QStringLiteral("Easy — different image")),
-           QStringLiteral("mřížka od 3×3")},
-          {QStringLiteral("medium"),
-           AppLocalizations::pair(QStringLiteral("Středně — otočený 90°"),
-                                  QStringLiteral("Medium — rotated 90°")),
-           QStringLiteral("mřížka od 3×3")},
-          {QStringLiteral("hard"),
-           AppLocalizations::pair(QStringLiteral("Těžce — otočený 180°"),
-                                  QStringLiteral("Hard — rotated 180°")),
-           QStringLiteral("mřížka od 4×4")}};
-}
 
 std::optional<ArcadeLives> OddOneOutPlugin::lives() const {
   if (!_game) return std::nullopt;

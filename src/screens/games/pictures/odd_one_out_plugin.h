@@ -23,9 +23,6 @@ class OddOneOutPlugin : public LevelPictureGamePlugin<GameOddOneOutLogic> {
   OddOneOutPlugin();
   ~OddOneOutPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("odd_one_out"); }
-  QList<ArcadeVariantChoice> variants() const override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;
 

@@ -36,6 +36,18 @@ ArcadePictures PictureGamePlugin::pictures() const {
   return _setup.minimumPictures > 0 ? ArcadePictures::listOnce : ArcadePictures::none;
 }
 
+QList<ArcadeVariantChoice> PictureGamePlugin::variants() const {
+  QList<ArcadeVariantChoice> choices;
+  for (const PictureVariantRow& row : _setup.variants) {
+    ArcadeVariantChoice choice{
+        QString::fromLatin1(row.id),
+        AppLocalizations::pair(QString::fromUtf8(row.czech), QString::fromUtf8(row.english))};
+    if (row.description) choice.description = QString::fromUtf8(row.description);
+    choices << choice;
+  }
+  return choices;
+}
+
 bool PictureGamePlugin::showsOfflineChip(bool landscape) const {
   switch (_setup.offlineChip) {
     case PictureOfflineChip::never:

@@ -7,13 +7,15 @@
 // again when the language changes; and their results keep a few numbers that the history and the
 // leaderboard rows read back ("—" when a row has none).
 //
-// A game gives what differs: its ids, texts, variants, view, moves, status parts and results.
-// Games that count levels (grid memory, odd one out, vanished) share their rows and end as well.
+// A game gives what differs: its identity (whose id also names its help), its variants, view,
+// moves, status parts and results. Games that count levels (grid memory, odd one out, vanished)
+// share their rows and end as well.
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "screens/games/arcade_game_plugin.h"
 
@@ -22,10 +24,22 @@ class QWidget;
 // Where the offline chip shows while the picture list came from the cache.
 enum class PictureOfflineChip { never, portraitOnly, always };
 
+// A variant as the choice shows it: its id, its label in Czech and in English and, unless none,
+// the line below the label (the same in every language).
+struct PictureVariantRow {
+  const char* id;
+  const char* czech;
+  const char* english;
+  const char* description = nullptr;
+};
+
 struct PictureGameSetup {
+  ArcadeGameIdentity identity;
   // The fewest pictures a game is dealt from; 0 for a game without pictures.
   int minimumPictures = 0;
   PictureOfflineChip offlineChip = PictureOfflineChip::portraitOnly;
+  // The variants' choice; none for a game that builds its own (it overrides `variants`).
+  std::span<const PictureVariantRow> variants = {};
 };
 
 class PictureGamePlugin : public ArcadeGamePlugin {
@@ -33,6 +47,9 @@ class PictureGamePlugin : public ArcadeGamePlugin {
  public:
   explicit PictureGamePlugin(PictureGameSetup setup);
 
+  ArcadeGameIdentity identity() const final { return _setup.identity; }
+  std::optional<QString> helpId() const final { return resultGameId(); }
+  QList<ArcadeVariantChoice> variants() const override;
   QString defaultVariant() const override { return QStringLiteral("easy"); }
   int saveMoments() const override { return arcadeSaveNone; }
   ArcadePictures pictures() const override;

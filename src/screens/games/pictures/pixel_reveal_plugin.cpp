@@ -68,13 +68,11 @@ void BlurredPictureView::paintEvent(QPaintEvent*) {
   p.drawImage(box, shown);
 }
 
-PixelRevealPlugin::PixelRevealPlugin() : RevealQuizPlugin(QStringLiteral("pixelRevealView")) {}
+PixelRevealPlugin::PixelRevealPlugin()
+    : RevealQuizPlugin({"pixel-reveal", "blur_on", 0xFFFF9800, "Odhal obraz", "Pixel Reveal"},
+                       QStringLiteral("pixelRevealView")) {}
 
 PixelRevealPlugin::~PixelRevealPlugin() = default;
-
-ArcadeGameIdentity PixelRevealPlugin::identity() const {
-  return {"pixel-reveal", "blur_on", 0xFFFF9800, "Odhal obraz", "Pixel Reveal"};
-}
 
 QList<ArcadeVariantChoice> PixelRevealPlugin::variants() const {
   // The description names the phase the game really keeps, taken from the same table.

@@ -47,8 +47,6 @@ class PixelRevealPlugin : public RevealQuizPlugin<GamePixelRevealLogic> {
   PixelRevealPlugin();
   ~PixelRevealPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("pixel-reveal"); }
   QList<ArcadeVariantChoice> variants() const override;
 
   BlurredPictureView* pictureView() const { return _picture; }

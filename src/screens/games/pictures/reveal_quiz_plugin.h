@@ -106,8 +106,10 @@ class RevealQuizPlugin : public PictureGamePlugin {
   PictureQuizView* quizView() const { return _quiz; }
 
  protected:
-  explicit RevealQuizPlugin(QString viewName)
-      : PictureGamePlugin({Logic::kMinimumPictures, PictureOfflineChip::never}),
+  RevealQuizPlugin(ArcadeGameIdentity identity, QString viewName)
+      : PictureGamePlugin({.identity = identity,
+                           .minimumPictures = Logic::kMinimumPictures,
+                           .offlineChip = PictureOfflineChip::never}),
         _viewName(std::move(viewName)) {
     connect(&_reveal, &QTimer::timeout, this, [this] { revealTick(); });
   }

@@ -15,6 +15,12 @@ const QColor kShadowPurple(0x67, 0x3A, 0xB7);
 const QColor kShadowRed(0xF4, 0x43, 0x36);
 const QColor kShadowGreen(0x4C, 0xAF, 0x50);
 
+constexpr PictureVariantRow kShadowMatchVariants[] = {
+    {"easy", "Lehce 15 s", "Easy 15 s"},
+    {"medium", "Středně 10 s", "Medium 10 s"},
+    {"hard", "Těžce 6 s", "Hard 6 s"},
+};
+
 // Question, bar and silhouette above the cards, or beside a column of them 220 wide when the
 // space is wider than tall.
 class ShadowMatchView : public QWidget {
@@ -98,12 +104,12 @@ void ShadowMatchTimeBar::paintEvent(QPaintEvent*) {
   p.fillPath(done, fillColor());
 }
 
-ArcadeGameIdentity ShadowMatchPlugin::identity() const {
-  return {"shadow-match", "hide_image", 0xFF673AB7, "Stín", "Shadow Match"};
-}
-
 ShadowMatchPlugin::ShadowMatchPlugin()
-    : PictureGamePlugin({kMinimumPictures, PictureOfflineChip::never}) {
+    : PictureGamePlugin(
+          {.identity = {"shadow-match", "hide_image", 0xFF673AB7, "Stín", "Shadow Match"},
+           .minimumPictures = kMinimumPictures,
+           .offlineChip = PictureOfflineChip::never,
+           .variants = kShadowMatchVariants}) {
   _round.setInterval(kTickMs);
   _round.setTimerType(Qt::PreciseTimer);
   connect(&_round, &QTimer::timeout, this, [this] { tick(); });
@@ -113,15 +119,6 @@ ShadowMatchPlugin::ShadowMatchPlugin()
 }
 
 ShadowMatchPlugin::~ShadowMatchPlugin() = default;
-
-QList<ArcadeVariantChoice> ShadowMatchPlugin::variants() const {
-  return {{QStringLiteral("easy"),
-           AppLocalizations::pair(QStringLiteral("Lehce 15 s"), QStringLiteral("Easy 15 s"))},
-          {QStringLiteral("medium"),
-           AppLocalizations::pair(QStringLiteral("Středně 10 s"), QStringLiteral("Medium 10 s"))},
-          {QStringLiteral("hard"),
-           AppLocalizations::pair(QStringLiteral("Těžce 6 s"), QStringLiteral("Hard 6 s"))}};
-}
 
 void ShadowMatchPlugin::phaseChanged(ArcadePhase phase) {
   if (phase == ArcadePhase::playing) return;

@@ -26,9 +26,6 @@ class ShadowMatchPlugin : public PictureGamePlugin {
   ShadowMatchPlugin();
   ~ShadowMatchPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("shadow-match"); }
-  QList<ArcadeVariantChoice> variants() const override;
   bool allowLandscapeZoom() const override { return true; }
   bool showsHelpButton() const override { return false; }
   void phaseChanged(ArcadePhase phase) override;

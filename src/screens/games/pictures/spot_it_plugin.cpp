@@ -43,28 +43,26 @@ class SpotItTimeBar : public QWidget {
   int _left = GameSpotItLogic::kSeconds;
 };
 
-ArcadeGameIdentity SpotItPlugin::identity() const {
-  return {"spot_it", "search", 0xFF3F51B5, "Rychlé hledání", "Spot It"};
-}
+namespace {
 
-SpotItPlugin::SpotItPlugin() : PictureGamePlugin({1, PictureOfflineChip::portraitOnly}) {
+constexpr PictureVariantRow kSpotItVariants[] = {
+    {"easy", "Lehce 3×4", "Easy 3×4", "12 obrázků"},
+    {"medium", "Středně 4×5", "Medium 4×5", "20 obrázků"},
+    {"hard", "Těžce 5×6", "Hard 5×6", "30 obrázků"},
+};
+
+}  // namespace
+
+SpotItPlugin::SpotItPlugin()
+    : PictureGamePlugin({.identity = {"spot_it", "search", 0xFF3F51B5, "Rychlé hledání", "Spot It"},
+                         .minimumPictures = 1,
+                         .offlineChip = PictureOfflineChip::portraitOnly,
+                         .variants = kSpotItVariants}) {
   _clock.setInterval(1000);
   connect(&_clock, &QTimer::timeout, this, [this] { tick(); });
 }
 
 SpotItPlugin::~SpotItPlugin() = default;
-
-QList<ArcadeVariantChoice> SpotItPlugin::variants() const {
-  return {{QStringLiteral("easy"),
-           AppLocalizations::pair(QStringLiteral("Lehce 3×4"), QStringLiteral("Easy 3×4")),
-           QStringLiteral("12 obrázků")},
-          {QStringLiteral("medium"),
-           AppLocalizations::pair(QStringLiteral("Středně 4×5"), QStringLiteral("Medium 4×5")),
-           QStringLiteral("20 obrázků")},
-          {QStringLiteral("hard"),
-           AppLocalizations::pair(QStringLiteral("Těžce 5×6"), QStringLiteral("Hard 5×6")),
-           QStringLiteral("30 obrázků")}};
-}
 
 std::optional<qint64> SpotItPlugin::playTimeSeconds() const {
   return _game ? qint64(_game->secondsPlayed()) : 0;

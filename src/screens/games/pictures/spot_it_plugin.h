@@ -19,9 +19,6 @@ class SpotItPlugin : public PictureGamePlugin {
   SpotItPlugin();
   ~SpotItPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("spot_it"); }
-  QList<ArcadeVariantChoice> variants() const override;
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override;
   void phaseChanged(ArcadePhase phase) override;

@@ -10,32 +10,28 @@
 #include "screens/games/pictures/picture_grid_view.h"
 #include "widgets/common/theme.h"
 
-ArcadeGameIdentity VanishedPlugin::identity() const {
-  return {"vanished", "visibility_off", 0xFF9C27B0, "Co zmizelo?", "What Vanished?"};
-}
+namespace {
+
+constexpr PictureVariantRow kVanishedVariants[] = {
+    {"easy", "Lehce 4 obrázky", "Easy 4 images", "5 s na zapamatování"},
+    {"medium", "Středně 6 obrázků", "Medium 6 images", "4 s na zapamatování"},
+    {"hard", "Těžce 8 obrázků", "Hard 8 images", "3 s na zapamatování"},
+};
+
+}  // namespace
 
 VanishedPlugin::VanishedPlugin()
-    : LevelPictureGamePlugin({GameVanishedLogic::kMinimumPictures, PictureOfflineChip::always}) {
+    : LevelPictureGamePlugin(
+          {.identity = {"vanished", "visibility_off", 0xFF9C27B0, "Co zmizelo?", "What Vanished?"},
+           .minimumPictures = GameVanishedLogic::kMinimumPictures,
+           .offlineChip = PictureOfflineChip::always,
+           .variants = kVanishedVariants}) {
   _memorize.setInterval(1000);
   connect(&_memorize, &QTimer::timeout, this, [this] { tickMemorize(); });
   connect(&Theme::instance(), &Theme::changed, this, [this] { _refresh(); });
 }
 
 VanishedPlugin::~VanishedPlugin() = default;
-
-QList<ArcadeVariantChoice> VanishedPlugin::variants() const {
-  return {
-      {QStringLiteral("easy"),
-       AppLocalizations::pair(QStringLiteral("Lehce 4 obrázky"), QStringLiteral("Easy 4 images")),
-       QStringLiteral("5 s na zapamatování")},
-      {QStringLiteral("medium"),
-       AppLocalizations::pair(QStringLiteral("Středně 6 obrázků"),
-                              QStringLiteral("Medium 6 images")),
-       QStringLiteral("4 s na zapamatování")},
-      {QStringLiteral("hard"),
-       AppLocalizations::pair(QStringLiteral("Těžce 8 obrázků"), QStringLiteral("Hard 8 images")),
-       QStringLiteral("3 s na zapamatování")}};
-}
 
 std::optional<ArcadeLives> VanishedPlugin::lives() const {
   if (!_game) return std::nullopt;

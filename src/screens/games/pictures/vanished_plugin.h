@@ -21,9 +21,6 @@ class VanishedPlugin : public LevelPictureGamePlugin<GameVanishedLogic> {
   VanishedPlugin();
   ~VanishedPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("vanished"); }
-  QList<ArcadeVariantChoice> variants() const override;
   std::optional<ArcadeLives> lives() const override;
   void phaseChanged(ArcadePhase phase) override;
 
