@@ -34,6 +34,37 @@ EquipmentCodes equipmentCodes(const EquipmentItem& item) {
   return codes;
 }
 
+LabelContent equipmentLabel(const EquipmentItem& item, const LabelLayout& layout) {
+  const auto [barcode, code] = equipmentCodes(item);
+  QString identifier = QStringLiteral("ID: %1").arg(item.nId);
+  if (barcode) identifier += layout.barcodeSeparator + *barcode;
+  const QString type = item.sType ? clip(withoutControls(*item.sType), 24) : QString();
+  return {code,
+          {{layout.name, clip(withoutControls(item.sName), 24)},
+           {layout.identifier, identifier},
+           {layout.type, type}}};
+}
+
+LabelContent checkpointLabel(const QrCheckpoint& checkpoint, const QString& gameName,
+                             const LabelLayout& layout) {
+  const QString code = withoutControls(checkpoint.sCode);
+  const QString label = checkpoint.sLabel && !checkpoint.sLabel->isEmpty()
+                            ? *checkpoint.sLabel
+                            : QStringLiteral("#%1").arg(checkpoint.nOrder);
+  return {code,
+          {{layout.game, clip(withoutControls(gameName), 22)},
+           {layout.checkpoint, clip(withoutControls(label), 22)},
+           {layout.points,
+            QStringLiteral("%1 b.").arg(checkpoint.nPoints) + layout.pointsSeparator + code}}};
+}
+
+QByteArray encodeProgram(const QString& header, const QStringList& lines, const QString& footer) {
+  QString program = header;
+  for (const QString& line : lines) program += line + QLatin1Char('\n');
+  program += footer;
+  return encodeLatin1(program);
+}
+
 QByteArray encodeLatin1(const QString& program) {
   QByteArray bytes;
   bytes.reserve(program.size());

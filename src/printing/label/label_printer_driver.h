@@ -7,7 +7,9 @@
 // characters in the texts print as "?" so that a name can never end a record or start a command.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -46,4 +48,37 @@ struct EquipmentCodes {
   QString code;
 };
 EquipmentCodes equipmentCodes(const EquipmentItem& item);
+
+// Where one text line of a label stands and how large it is, in the driver's own units.
+struct LinePlace {
+  int y;
+  int size;
+};
+// A driver's places for the lines of both labels and its separators inside a line.
+struct LabelLayout {
+  LinePlace name;        // equipment: the item's name
+  LinePlace identifier;  // equipment: "ID: <id>", then the barcode after `barcodeSeparator`
+  LinePlace type;        // equipment: the item's type
+  LinePlace game;        // checkpoint: the game's name
+  LinePlace checkpoint;  // checkpoint: its label, or "#<order>"
+  LinePlace points;      // checkpoint: "<points> b.", then the code after `pointsSeparator`
+  QString barcodeSeparator;
+  QString pointsSeparator;
+};
+// What a label shows: the code of its QR symbol and its text lines from the top. A line with an
+// empty text is left off the label.
+struct LabelLine {
+  LinePlace place;
+  QString text;
+};
+struct LabelContent {
+  QString code;
+  QList<LabelLine> lines;
+};
+LabelContent equipmentLabel(const EquipmentItem& item, const LabelLayout& layout);
+LabelContent checkpointLabel(const QrCheckpoint& checkpoint, const QString& gameName,
+                             const LabelLayout& layout);
+// `header`, each of `lines` on a line of its own, then `footer`, as ISO-8859-1 bytes
+// (encodeLatin1).
+QByteArray encodeProgram(const QString& header, const QStringList& lines, const QString& footer);
 }  // namespace label_text

@@ -28,60 +28,37 @@ QString zplField(const QString& data) {
   return QStringLiteral("^FH^FD") + escaped + QStringLiteral("^FS");
 }
 
-struct ZplProgram {
-  QStringList lines;
+const label_text::LabelLayout zplLayout{{30, 35},
+                                        {90, 28},
+                                        {130, 28},
+                                        {30, 32},
+                                        {90, 35},
+                                        {140, 28},
+                                        QStringLiteral("  "),
+                                        QStringLiteral("  ")};
 
-  void qr(const QString& data) {
-    lines << QStringLiteral("^FO20,20") << QStringLiteral("^BQN,2,5");
-    // The "MA," prefix is the symbol's settings; only the data after it is escaped.
-    const QString field = zplField(data);
-    const qsizetype fd = field.indexOf(QStringLiteral("^FD")) + 3;
-    lines << field.left(fd) + QStringLiteral("MA,") + field.mid(fd);
+QByteArray zplProgram(const label_text::LabelContent& content, int widthDots) {
+  QStringList lines{QStringLiteral("^FO20,20"), QStringLiteral("^BQN,2,5")};
+  // The "MA," prefix is the symbol's settings; only the data after it is escaped.
+  const QString field = zplField(content.code);
+  const qsizetype fd = field.indexOf(QStringLiteral("^FD")) + 3;
+  lines << field.left(fd) + QStringLiteral("MA,") + field.mid(fd);
+  for (const label_text::LabelLine& line : content.lines) {
+    if (line.text.isEmpty()) continue;
+    lines << QStringLiteral("^FO200,%1^A0N,%2").arg(line.place.y).arg(line.place.size) +
+                 zplField(line.text);
   }
-  void text(int y, int height, const QString& value) {
-    if (value.isEmpty()) return;
-    lines << QStringLiteral("^FO200,%1^A0N,%2").arg(y).arg(height) + zplField(value);
-  }
-  QByteArray finish(int widthDots) const {
-    QString program = QStringLiteral("^XA\n^PW%1\n^LL240\n^LH0,0\n").arg(widthDots);
-    for (const QString& line : lines) program += line + QLatin1Char('\n');
-    program += QStringLiteral("^PQ1\n^XZ\n");
-    return label_text::encodeLatin1(program);
-  }
-};
+  return label_text::encodeProgram(QStringLiteral("^XA\n^PW%1\n^LL240\n^LH0,0\n").arg(widthDots),
+                                   lines, QStringLiteral("^PQ1\n^XZ\n"));
+}
 
 }  // namespace
 
 QByteArray ZebraZplDriver::buildEquipmentLabel(const EquipmentItem& item) const {
-  using label_text::clip;
-  using label_text::withoutControls;
-  const auto [barcode, code] = label_text::equipmentCodes(item);
-  QString identifier = QStringLiteral("ID: %1").arg(item.nId);
-  if (barcode) identifier += QStringLiteral("  ") + *barcode;
-
-  ZplProgram program;
-  program.qr(code);
-  program.text(30, 35, clip(withoutControls(item.sName), 24));
-  program.text(90, 28, identifier);
-  if (item.sType && !item.sType->isEmpty()) {
-    program.text(130, 28, clip(withoutControls(*item.sType), 24));
-  }
-  return program.finish(widthDots);
+  return zplProgram(label_text::equipmentLabel(item, zplLayout), widthDots);
 }
 
 QByteArray ZebraZplDriver::buildCheckpointLabel(const QrCheckpoint& checkpoint,
                                                 const QString& gameName) const {
-  using label_text::clip;
-  using label_text::withoutControls;
-  const QString code = withoutControls(checkpoint.sCode);
-  const QString label = checkpoint.sLabel && !checkpoint.sLabel->isEmpty()
-                            ? *checkpoint.sLabel
-                            : QStringLiteral("#%1").arg(checkpoint.nOrder);
-
-  ZplProgram program;
-  program.qr(code);
-  program.text(30, 32, clip(withoutControls(gameName), 22));
-  program.text(90, 35, clip(withoutControls(label), 22));
-  program.text(140, 28, QStringLiteral("%1 b.  ").arg(checkpoint.nPoints) + code);
-  return program.finish(widthDots);
+  return zplProgram(label_text::checkpointLabel(checkpoint, gameName, zplLayout), widthDots);
 }
