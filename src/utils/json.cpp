@@ -164,19 +164,29 @@ bool nestsDeeperThan(std::string_view text, int limit) {
   return false;
 }
 
-// Builds the value the library's own parser builds (members in the order of the text, a repeated
-// key keeping its first place and its last value), but makes each object once, with room for all
-// its members. Grown member by member, an object copies every member made so far, nested values
-// and all, since its members' keys are const and cannot be moved; a page of events spent most of
-// its parse time in those copies.
-class OrderedBuilder {
- public:
+// What the parser asks of every event handler: its value types, and an error that stops the parse
+// (the caller then tells the failure from the parser's result).
+struct SaxHandler {
   using number_integer_t = Json::number_integer_t;
   using number_unsigned_t = Json::number_unsigned_t;
   using number_float_t = Json::number_float_t;
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
+  template <class Exception>
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const Exception& /*error*/) {
+    return false;
+  }
+};
+
+// Builds the value the library's own parser builds (members in the order of the text, a repeated
+// key keeping its first place and its last value), but makes each object once, with room for all
+// its members. Grown member by member, an object copies every member made so far, nested values
+// and all, since its members' keys are const and cannot be moved; a page of events spent most of
+// its parse time in those copies.
+class OrderedBuilder : public SaxHandler {
+ public:
   bool null() { return add(Json(nullptr)); }
   bool boolean(bool value) { return add(Json(value)); }
   bool number_integer(number_integer_t value) { return add(Json(value)); }
@@ -213,12 +223,6 @@ class OrderedBuilder {
     array.get_ref<Json::array_t&>() = std::move(frame.items);
     return add(std::move(array));
   }
-  template <class Exception>
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                   const Exception& /*error*/) {
-    return false;
-  }
-
   Json take() { return std::move(_root); }
 
  private:
@@ -249,14 +253,8 @@ class OrderedBuilder {
 
 // Follows the parser's events and keeps only whether the value is an object: no text, number or
 // member is built.
-class ShapeReader {
+class ShapeReader : public SaxHandler {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
   bool null() { return value(); }
   bool boolean(bool /*value*/) { return value(); }
   bool number_integer(number_integer_t /*value*/) { return value(); }
@@ -272,11 +270,6 @@ class ShapeReader {
   bool end_object() { return true; }
   bool start_array(std::size_t /*size*/) { return value(); }
   bool end_array() { return true; }
-  template <class Exception>
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                   const Exception& /*error*/) {
-    return false;
-  }
 
   bool isObject() const { return _isObject; }
 
@@ -449,31 +442,29 @@ class ObjectTextScan {
   }
 
   bool object(int depth) {
-    if (depth > kMaxDepth) return false;
-    ++_at;
-    skipSpace();
-    if (take('}')) return true;
-    for (;;) {
+    return items(depth, '}', [this, depth] {
       skipSpace();
       if (!string()) return false;
       skipSpace();
-      if (!take(':')) return false;
-      if (!value(depth)) return false;
-      skipSpace();
-      if (take('}')) return true;
-      if (!take(',')) return false;
-    }
+      return take(':') && value(depth);
+    });
   }
 
   bool array(int depth) {
+    return items(depth, ']', [this, depth] { return value(depth); });
+  }
+
+  // The items of an object or array up to `close`, each read by `item`, with commas between them.
+  template <class Item>
+  bool items(int depth, char close, Item item) {
     if (depth > kMaxDepth) return false;
     ++_at;
     skipSpace();
-    if (take(']')) return true;
+    if (take(close)) return true;
     for (;;) {
-      if (!value(depth)) return false;
+      if (!item()) return false;
       skipSpace();
-      if (take(']')) return true;
+      if (take(close)) return true;
       if (!take(',')) return false;
     }
   }
