@@ -31,39 +31,38 @@ void SoundLibraryProvider::forgetOtherServer() {
   _pending = {};
 }
 
-QCoro::Task<void> SoundLibraryProvider::fetchGallery(bool forceRefresh) {
+QCoro::Task<void> SoundLibraryProvider::load(QList<SoundEntry>& list, bool& loading,
+                                             const char* what,
+                                             std::function<QCoro::Task<QList<SoundEntry>>()> read) {
   QPointer<SoundLibraryProvider> self(this);
   forgetOtherServer();
-  _loadingGallery = true;
+  loading = true;
   notifyListeners();
   std::optional<QList<SoundEntry>> loaded;
   try {
-    loaded = co_await _service->getSounds(forceRefresh);
+    loaded = co_await read();
   } catch (const std::exception& e) {
-    qInfo().noquote() << "[SoundLibrary] gallery load failed:" << e.what();
+    qInfo().noquote() << QStringLiteral("[SoundLibrary] %1 load failed:").arg(QLatin1String(what))
+                      << e.what();
   }
   if (!self) co_return;
-  if (loaded) _gallery = *loaded;
-  _loadingGallery = false;
+  if (loaded) list = *loaded;
+  loading = false;
   notifyListeners();
 }
 
+QCoro::Task<void> SoundLibraryProvider::fetchGallery(bool forceRefresh) {
+  SoundLibraryService* service = _service;
+  co_await load(_gallery, _loadingGallery, "gallery",
+                [service, forceRefresh]() { return service->getSounds(forceRefresh); });
+}
+
 QCoro::Task<void> SoundLibraryProvider::fetchPending() {
-  QPointer<SoundLibraryProvider> self(this);
-  forgetOtherServer();
-  _loadingPending = true;
-  notifyListeners();
-  std::optional<QList<SoundEntry>> loaded;
-  try {
-    const QList<Json> list = co_await _api->getPendingSounds();
-    loaded = SoundEntry::listFromJson(list);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << "[SoundLibrary] pending load failed:" << e.what();
-  }
-  if (!self) co_return;
-  if (loaded) _pending = *loaded;
-  _loadingPending = false;
-  notifyListeners();
+  ApiService* api = _api;
+  co_await load(_pending, _loadingPending, "pending", [api]() -> QCoro::Task<QList<SoundEntry>> {
+    const QList<Json> list = co_await api->getPendingSounds();
+    co_return SoundEntry::listFromJson(list);
+  });
 }
 
 QCoro::Task<void> SoundLibraryProvider::approve(QString id) {
@@ -75,53 +74,51 @@ QCoro::Task<void> SoundLibraryProvider::reject(QString id, std::optional<QString
   co_await moderate(std::move(id), false, std::move(reason));
 }
 
-QCoro::Task<void> SoundLibraryProvider::moderate(QString id, bool approving,
-                                                 std::optional<QString> reason) {
+QCoro::Task<bool> SoundLibraryProvider::removeSent(QList<SoundEntry>& list, QString id,
+                                                   std::function<QCoro::Task<void>()> request) {
   QPointer<SoundLibraryProvider> self(this);
-  const qsizetype index = indexOfSound(_pending, id);
-  if (index < 0) co_return;
-  const SoundEntry entry = _pending[index];
-  QList<SoundEntry> without = _pending;
+  const qsizetype index = indexOfSound(list, id);
+  if (index < 0) co_return false;
+  const SoundEntry entry = list[index];
+  QList<SoundEntry> without = list;
   without.removeAt(index);
-  _pending = without;
+  list = without;
   notifyListeners();
   try {
-    if (approving) {
-      co_await _api->approveSound(id);
-    } else {
-      co_await _api->rejectSound(id, reason);
-    }
+    co_await request();
   } catch (const std::exception&) {
     if (self) {
-      _pending = withSoundAt(_pending, index, entry);
+      list = withSoundAt(list, index, entry);
       notifyListeners();
     }
     throw;
   }
-  if (!self || !approving) co_return;
+  co_return true;
+}
+
+QCoro::Task<void> SoundLibraryProvider::moderate(QString id, bool approving,
+                                                 std::optional<QString> reason) {
+  QPointer<SoundLibraryProvider> self(this);
+  ApiService* api = _api;
+  const bool sent =
+      co_await removeSent(_pending, id, [api, id, approving, reason]() -> QCoro::Task<void> {
+        if (approving) {
+          co_await api->approveSound(id);
+        } else {
+          co_await api->rejectSound(id, reason);
+        }
+      });
+  if (!sent || !self || !approving) co_return;
   _service->invalidate();
   co_await fetchGallery(true);
 }
 
 QCoro::Task<void> SoundLibraryProvider::remove(QString id) {
   QPointer<SoundLibraryProvider> self(this);
-  const qsizetype index = indexOfSound(_gallery, id);
-  if (index < 0) co_return;
-  const SoundEntry entry = _gallery[index];
-  QList<SoundEntry> without = _gallery;
-  without.removeAt(index);
-  _gallery = without;
-  notifyListeners();
-  try {
-    co_await _api->deleteSound(id);
-  } catch (const std::exception&) {
-    if (self) {
-      _gallery = withSoundAt(_gallery, index, entry);
-      notifyListeners();
-    }
-    throw;
-  }
-  if (self) _service->invalidate();
+  ApiService* api = _api;
+  const bool sent = co_await removeSent(
+      _gallery, id, [api, id]() -> QCoro::Task<void> { co_await api->deleteSound(id); });
+  if (sent && self) _service->invalidate();
 }
 
 QCoro::Task<QString> SoundLibraryProvider::propose(QString category, QString emoji, QString file,

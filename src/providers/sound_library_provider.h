@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "models/sound_entry.h"
@@ -52,6 +53,15 @@ class SoundLibraryProvider : public ChangeNotifier {
  private:
   void forgetOtherServer();
   QCoro::Task<void> moderate(QString id, bool approving, std::optional<QString> reason);
+  // Loads one of this provider's lists with its loading flag set meanwhile; a failed load is
+  // logged as `what` and keeps the list as it was.
+  QCoro::Task<void> load(QList<SoundEntry>& list, bool& loading, const char* what,
+                         std::function<QCoro::Task<QList<SoundEntry>>()> read);
+  // Takes the sound `id` off one of this provider's lists at once and sends `request`; a failed
+  // request puts the sound back where it was and passes the failure on. False when the list does
+  // not hold the sound (nothing is sent then).
+  QCoro::Task<bool> removeSent(QList<SoundEntry>& list, QString id,
+                               std::function<QCoro::Task<void>()> request);
 
   ApiService* _api;
   SoundLibraryService* _service;
