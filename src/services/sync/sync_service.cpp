@@ -87,6 +87,17 @@ QCoro::Task<void> uploadChunked(ApiService* api, qint64 eventId, QString path, Q
   co_await api->uploadVideo(eventId, std::move(path), std::move(name));
 }
 
+// A pass's rows still pending, for the totals: none when the pass failed (logged with the kind of
+// rows it sent) or does not count them.
+int stillPending(const ExplorerUploadPass& pass, const char* rows) {
+  if (pass.error) {
+    ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending %1 sync failed: ").arg(QLatin1String(rows)) +
+                    *pass.error);
+    return 0;
+  }
+  return pass.counts ? pass.pending : 0;
+}
+
 }  // namespace
 
 SyncService::SyncService(ApiService* api, DatabaseService* database,
@@ -409,29 +420,17 @@ QCoro::Task<void> SyncService::syncPendingAttachments(quint64 session) {
 QCoro::Task<int> SyncService::syncPendingExplorerCells() {
   // The process's one flight of the queue, shared with the explorer's own sync.
   const ExplorerUploadPass pass = co_await explorer_sync::uploadCells(_api, _readOwners);
-  if (pass.error) {
-    ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending cells sync failed: ") + *pass.error);
-    co_return 0;
-  }
-  co_return pass.counts ? pass.pending : 0;
+  co_return stillPending(pass, "cells");
 }
 
 QCoro::Task<int> SyncService::syncPendingExplorerRevisits() {
   const ExplorerUploadPass pass = co_await explorer_sync::uploadRevisits(_api, _readOwners);
-  if (pass.error) {
-    ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending revisits sync failed: ") + *pass.error);
-    co_return 0;
-  }
-  co_return pass.counts ? pass.pending : 0;
+  co_return stillPending(pass, "revisits");
 }
 
 QCoro::Task<int> SyncService::syncPendingExplorerTrails() {
   const ExplorerUploadPass pass = co_await explorer_sync::uploadTrails(_api, _readOwners);
-  if (pass.error) {
-    ORVIK_DEBUG_LOG(QStringLiteral("Explorer pending trails sync failed: ") + *pass.error);
-    co_return 0;
-  }
-  co_return pass.counts ? pass.pending : 0;
+  co_return stillPending(pass, "trails");
 }
 
 QCoro::Task<void> SyncService::syncGroups() {
