@@ -22,6 +22,7 @@
 #include "widgets/common/adaptive_breakpoints.h"
 #include "widgets/common/back_button.h"
 #include "widgets/common/button_kind.h"
+#include "widgets/common/elided_line_label.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/list_rows.h"
@@ -789,25 +790,6 @@ bool hiddenByItself(const QWidget* widget) {
   return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
-// One line cut with "…" where it does not fit; its text stays whole (the slim landscape bar).
-class ArcadeElidedLabel : public QLabel {
- public:
-  explicit ArcadeElidedLabel(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setProperty("elides", true);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
-                          foregroundRole());
-  }
-};
-
 // Moves `widget` under `parent` (into `row` when given), keeping it hidden if it hid itself.
 void moveKeepingVisibility(QWidget* widget, QWidget* parent, QBoxLayout* row) {
   const bool shown = !hiddenByItself(widget);
@@ -869,13 +851,13 @@ ArcadeGameScaffold::ArcadeGameScaffold(Config config, QWidget* parent)
   // The title and the status line (score, moves, time) stay in sight while the game fills the rest.
   auto* landscapeTitles = new QVBoxLayout;
   landscapeTitles->setSpacing(0);
-  _landscapeTitle = new ArcadeElidedLabel(_landscapeBar);
+  _landscapeTitle = new ElidedLineLabel(QString(), _landscapeBar);
   _landscapeTitle->setObjectName(QStringLiteral("arcadeLandscapeTitle"));
   QFont landscapeTitleFont = Theme::font(TextStyle::TitleSmall);
   landscapeTitleFont.setBold(true);
   _landscapeTitle->setFont(landscapeTitleFont);
   landscapeTitles->addWidget(_landscapeTitle);
-  _landscapeSubtitle = new ArcadeElidedLabel(_landscapeBar);
+  _landscapeSubtitle = new ElidedLineLabel(QString(), _landscapeBar);
   _landscapeSubtitle->setObjectName(QStringLiteral("arcadeLandscapeSubtitle"));
   _landscapeSubtitle->setFont(Theme::font(TextStyle::BodySmall));
   _landscapeSubtitle->hide();

@@ -205,7 +205,7 @@ void TrailCardDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& 
 
 // ---- TrailsListView ----
 
-TrailsListView::TrailsListView(QWidget* parent) : QListView(parent) {
+TrailsListView::TrailsListView(QWidget* parent) : SwipeRowsView(kSwipeThreshold, parent) {
   setObjectName(QStringLiteral("trailsList"));
   _delegate = new TrailCardDelegate(this);
   setItemDelegate(_delegate);
@@ -228,36 +228,17 @@ void TrailsListView::setOffset(int offset) {
   viewport()->update();
 }
 
-void TrailsListView::mousePressEvent(QMouseEvent* event) {
-  QListView::mousePressEvent(event);
-  if (event->button() != Qt::LeftButton) return;
-  _pressed = QPersistentModelIndex(indexAt(event->position().toPoint()));
-  if (_pressed.isValid()) _swipe.press(event->position().x(), 0);
-}
-
-void TrailsListView::mouseMoveEvent(QMouseEvent* event) {
-  if (_swipe.isActive() && !(event->buttons() & Qt::LeftButton)) {
-    _swipe.release(0, 1);
-    _pressed = QPersistentModelIndex();
-    setOffset(0);
-  }
-  if (!_swipe.isActive()) return QListView::mouseMoveEvent(event);
-  const std::optional<int> offset = _swipe.move(event->position().x());
-  if (offset && _pressed.isValid()) setOffset(*offset);
-}
-
 void TrailsListView::mouseReleaseEvent(QMouseEvent* event) {
   QListView::mouseReleaseEvent(event);
-  if (!_swipe.isActive() || event->button() != Qt::LeftButton) return;
-  const HorizontalSwipe::Release released = _swipe.release(_offset, viewport()->width());
-  const TrailPtr trail = trailOf(_pressed);
-  _pressed = QPersistentModelIndex();
+  const std::optional<SwipeEnd> end = endSwipe(event);
+  if (!end) return;
+  const TrailPtr trail = trailOf(end->row);
   setOffset(0);
   if (!trail) return;
   // Reported last: the receiver may change the rows under the view.
-  if (released == HorizontalSwipe::Release::tap)
+  if (end->released == HorizontalSwipe::Release::tap)
     emit tapped(trail);
-  else if (released == HorizontalSwipe::Release::past)
+  else if (end->released == HorizontalSwipe::Release::past)
     emit deleteAsked(trail);
 }
 

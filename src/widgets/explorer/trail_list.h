@@ -24,6 +24,7 @@
 #include "models/explorer/explorer_trail.h"
 #include "widgets/common/horizontal_swipe.h"
 #include "widgets/common/row_list_model.h"
+#include "widgets/common/swipe_rows_view.h"
 #include "widgets/common/themed_row_delegate.h"
 
 class ExplorerTrailProvider;
@@ -101,33 +102,27 @@ class TrailCardDelegate : public ThemedRowDelegate {
   int _swipeOffset = 0;
 };
 
-class TrailsListView : public QListView {
+// Swipes towards the start only.
+class TrailsListView : public SwipeRowsView {
   Q_OBJECT
  public:
   static constexpr double kSwipeThreshold = 0.4;
   explicit TrailsListView(QWidget* parent = nullptr);
   TrailCardDelegate* cardDelegate() const { return _delegate; }
-  int swipeOffset() const { return _offset; }
 
  signals:
   void tapped(const TrailPtr& trail);
   void deleteAsked(const TrailPtr& trail);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void setOffset(int offset) override;
 
  private:
-  void setOffset(int offset);
   TrailPtr trailOf(const QModelIndex& index) const;
 
   TrailCardDelegate* _delegate;
-  QPersistentModelIndex _pressed;
-  int _offset = 0;
-  // Towards the start only; a move of up to 8 pixels is still a tap.
-  HorizontalSwipe _swipe{kSwipeThreshold, 8};
 };
 
 class ExplorerTrailsContent : public QWidget {

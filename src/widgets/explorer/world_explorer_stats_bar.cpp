@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/explorer/world_explorer_provider.h"
 #include "utils/spawn.h"
+#include "widgets/common/elided_line_label.h"
 #include "widgets/common/icons.h"
 #include "widgets/common/text_role.h"
 #include "widgets/common/theme.h"
@@ -24,23 +25,12 @@ constexpr int kHandleStrip = 18;
 constexpr int kCollapsedHeight = 36;
 constexpr int kExpandedHeight = 72;
 
-// One line cut with "…" where it does not fit; its text stays whole.
-class ElidedText : public QLabel {
+// An elided line that keeps room for a few letters.
+class ElidedText : public ElidedLineLabel {
  public:
-  explicit ElidedText(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent) {
-    setTextFormat(Qt::PlainText);
-    setProperty("elides", true);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  explicit ElidedText(const QString& text, QWidget* parent = nullptr)
+      : ElidedLineLabel(text, parent) {
     setMinimumWidth(24);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
-                          foregroundRole());
   }
 };
 

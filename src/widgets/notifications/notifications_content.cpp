@@ -534,7 +534,7 @@ void NotificationRowDelegate::paintRow(QPainter* painter, const QStyleOptionView
 // ---- NotificationsListView ----
 
 NotificationsListView::NotificationsListView(QWidget* parent)
-    : QListView(parent), _delegate(new NotificationRowDelegate(this)) {
+    : SwipeRowsView(kSwipeThreshold, parent), _delegate(new NotificationRowDelegate(this)) {
   setObjectName(QStringLiteral("notificationsList"));
   setAccessibleName(
       AppLocalizations::pair(QStringLiteral("Notifikace"), QStringLiteral("Notifications")));
@@ -591,40 +591,22 @@ void NotificationsListView::swipe(const QModelIndex& index) {
   emit swiped(n);
 }
 
-void NotificationsListView::mousePressEvent(QMouseEvent* event) {
-  QListView::mousePressEvent(event);
-  if (event->button() != Qt::LeftButton) return;
-  _pressed = QPersistentModelIndex(indexAt(event->position().toPoint()));
-  if (_pressed.isValid()) _swipe.press(event->position().x(), 0);
-}
-
-void NotificationsListView::mouseMoveEvent(QMouseEvent* event) {
-  if (_swipe.isActive() && !(event->buttons() & Qt::LeftButton)) {
-    // The release went elsewhere (a pull to refresh takes it): the gesture is over.
-    _swipe.release(0, 1);
-    _pressed = QPersistentModelIndex();
-    setOffset(0);
-  }
-  if (!_swipe.isActive()) return QListView::mouseMoveEvent(event);
-  const std::optional<int> offset = _swipe.move(event->position().x());
-  const bool unread =
-      _pressed.isValid() &&
-      !_pressed.data(NotificationListModel::NotificationRole).value<AppNotification>().bRead;
-  if (offset && unread) setOffset(*offset);
+bool NotificationsListView::followsSwipe(const QModelIndex& row) const {
+  return row.isValid() &&
+         !row.data(NotificationListModel::NotificationRole).value<AppNotification>().bRead;
 }
 
 void NotificationsListView::mouseReleaseEvent(QMouseEvent* event) {
   QListView::mouseReleaseEvent(event);
-  if (!_swipe.isActive() || event->button() != Qt::LeftButton) return;
-  const HorizontalSwipe::Release released = _swipe.release(_offset, viewport()->width());
-  const QPersistentModelIndex pressed = _pressed;
-  _pressed = QPersistentModelIndex();
+  const std::optional<SwipeEnd> end = endSwipe(event);
+  if (!end) return;
   setOffset(0);
+  const QPersistentModelIndex& pressed = end->row;
   if (!pressed.isValid()) return;
   // Reported last: what the receiver does may reset the model under the view.
-  if (released == HorizontalSwipe::Release::tap) {
+  if (end->released == HorizontalSwipe::Release::tap) {
     emit tapped(pressed.data(NotificationListModel::NotificationRole).value<AppNotification>());
-  } else if (released == HorizontalSwipe::Release::past) {
+  } else if (end->released == HorizontalSwipe::Release::past) {
     swipe(pressed);
   }
 }

@@ -25,6 +25,7 @@
 #include "models/app_notification.h"
 #include "widgets/common/horizontal_swipe.h"
 #include "widgets/common/pull_to_refresh.h"
+#include "widgets/common/swipe_rows_view.h"
 #include "widgets/common/themed_row_delegate.h"
 
 class QLabel;
@@ -127,7 +128,7 @@ class NotificationRowDelegate : public ThemedRowDelegate {
 // its notification; an unread row can be swiped from the start edge towards the end edge with the
 // shared swipe gesture, which uncovers a check mark on green and reports a swipe when let go past
 // the threshold; read rows do not move. Shows a text over the empty list.
-class NotificationsListView : public QListView {
+class NotificationsListView : public SwipeRowsView {
   Q_OBJECT
  public:
   explicit NotificationsListView(QWidget* parent = nullptr);
@@ -138,7 +139,6 @@ class NotificationsListView : public QListView {
   void swipe(const QModelIndex& index);
   // The row pulled aside and how far (0 when none).
   QModelIndex swipedIndex() const { return _pressed; }
-  int swipeOffset() const { return _offset; }
   QLabel* emptyLabel() const { return _empty; }
   // After any change of the rows: the text over an empty list, and the fades of the rows whose
   // state changed.
@@ -149,22 +149,18 @@ class NotificationsListView : public QListView {
   void swiped(const AppNotification& notification);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Towards the end only, and only an unread row.
+  void setOffset(int offset) override;
+  bool followsSwipe(const QModelIndex& row) const override;
 
  private:
-  void setOffset(int offset);
   void updateEmptyLabel();
 
   NotificationRowDelegate* _delegate;
   QLabel* _empty;
-  QPersistentModelIndex _pressed;
-  int _offset = 0;
-  // Towards the end only; a move of up to 8 pixels is still a tap.
-  HorizontalSwipe _swipe{kSwipeThreshold, 8};
   QTimer _fadeTick;
 };
 

@@ -311,7 +311,7 @@ class StopwatchEventListView::Delegate : public ThemedRowDelegate {
 };
 
 StopwatchEventListView::StopwatchEventListView(QWidget* parent)
-    : QListView(parent), _delegate(new Delegate(this)) {
+    : SwipeRowsView(0.4, parent), _delegate(new Delegate(this)) {
   setObjectName(QStringLiteral("stopwatchEvents"));
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::NoSelection);
@@ -351,12 +351,8 @@ void StopwatchEventListView::restoreSwipe() {
 }
 
 void StopwatchEventListView::mousePressEvent(QMouseEvent* event) {
-  QListView::mousePressEvent(event);
-  if (event->button() != Qt::LeftButton) return;
-  _pressed = QPersistentModelIndex(indexAt(event->position().toPoint()));
-  if (!_pressed.isValid()) return;
-  _swipe.press(event->position().x(), 0);
-  _longPress.start();
+  SwipeRowsView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && _pressed.isValid()) _longPress.start();
 }
 
 void StopwatchEventListView::mouseMoveEvent(QMouseEvent* event) {
@@ -370,19 +366,18 @@ void StopwatchEventListView::mouseMoveEvent(QMouseEvent* event) {
 void StopwatchEventListView::mouseReleaseEvent(QMouseEvent* event) {
   QListView::mouseReleaseEvent(event);
   _longPress.stop();
-  if (!_swipe.isActive() || event->button() != Qt::LeftButton) return;
-  const HorizontalSwipe::Release released = _swipe.release(_offset, viewport()->width());
-  const QPersistentModelIndex pressed = _pressed;
-  _pressed = QPersistentModelIndex();
+  const std::optional<SwipeEnd> end = endSwipe(event);
+  if (!end) return;
+  const QPersistentModelIndex& pressed = end->row;
   if (!pressed.isValid()) return restoreSwipe();
   const QString id = pressed.data(StopwatchEventModel::IdRole).toString();
-  if (released == HorizontalSwipe::Release::past) {
+  if (end->released == HorizontalSwipe::Release::past) {
     // The row stays aside in red until the question is answered.
     emit deleteRequested(id);
     return;
   }
   restoreSwipe();
-  if (released == HorizontalSwipe::Release::tap &&
+  if (end->released == HorizontalSwipe::Release::tap &&
       startButtonRect(pressed).contains(event->position().toPoint())) {
     emit started(id);
   }

@@ -21,6 +21,7 @@
 #include "models/stopwatch/stopwatch_records.h"
 #include "widgets/common/horizontal_swipe.h"
 #include "widgets/common/row_list_model.h"
+#include "widgets/common/swipe_rows_view.h"
 #include "widgets/common/themed_row_delegate.h"
 
 class QPainter;
@@ -88,7 +89,7 @@ QString stopwatchEventSubtitle(const StopwatchEvent& event);
 // The list of disciplines: the row's "Start" button reports `started`; a long press, the Delete
 // key and a swipe from the end side past 40 % of the width report `deleteRequested` (the swiped
 // row shows red with a delete icon until the answer comes).
-class StopwatchEventListView : public QListView {
+class StopwatchEventListView : public SwipeRowsView {
   Q_OBJECT
  public:
   explicit StopwatchEventListView(QWidget* parent = nullptr);
@@ -103,17 +104,15 @@ class StopwatchEventListView : public QListView {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // Follows the moves whether or not the left button is still down.
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void setOffset(int offset) override;
 
  private:
-  void setOffset(int offset);
   class Delegate;
   Delegate* _delegate;
-  QPersistentModelIndex _pressed;
-  int _offset = 0;
-  HorizontalSwipe _swipe{0.4, 8};
   QTimer _longPress;
 };
 

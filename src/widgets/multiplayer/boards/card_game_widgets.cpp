@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/progress_ring.h"
 #include "widgets/common/theme.h"
 
 namespace card_game_widgets_detail {
@@ -377,6 +378,28 @@ QCoro::Task<std::optional<QString>> CardColorPickerDialog::show(QWidget* context
   const std::optional<QVariant> answer = co_await dialog->result();
   if (!answer) co_return std::nullopt;
   co_return answer->toString();
+}
+
+CardBoardFrame makeCardBoardFrame(QWidget* board) {
+  auto* outer = new QVBoxLayout(board);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* ring = new ProgressRing(40, board);
+  outer->addWidget(ring, 0, Qt::AlignCenter);
+  auto* content = new QWidget(board);
+  outer->addWidget(content, 1);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(6);
+  return {ring, content, column};
+}
+
+void fillCardBoardScroll(QScrollArea* scroll, QWidget* inner) {
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(inner);
+  scroll->viewport()->setAutoFillBackground(false);
+  inner->setAutoFillBackground(false);
 }
 
 QFont cardFont(const QFont& base, int size, int weight, bool italic) {

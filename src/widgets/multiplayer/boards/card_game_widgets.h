@@ -16,9 +16,20 @@
 #include "models/multiplayer/multiplayer_records.h"
 #include "widgets/common/dialogs.h"
 
+class ProgressRing;
 class QLayout;
 class QVariantAnimation;
 class QVBoxLayout;
+
+// A card board's frame: the waiting ring over the content, whose sections stand in a column.
+struct CardBoardFrame {
+  ProgressRing* ring;
+  QWidget* content;
+  QVBoxLayout* column;
+};
+CardBoardFrame makeCardBoardFrame(QWidget* board);
+// Sets `inner` into a board's `scroll` (no frame, only up and down), both see-through.
+void fillCardBoardScroll(QScrollArea* scroll, QWidget* inner);
 
 // `base` at `size` pixels and `weight`.
 QFont cardFont(const QFont& base, int size, int weight, bool italic = false);

@@ -234,15 +234,10 @@ PokerBoard::PokerBoard(const GameBoardParams& params, QWidget* parent,
                        std::optional<TimedWait> wait)
     : QWidget(parent), _params(params), _wait(wait ? *wait : ownedTimedWait(this)) {
   setObjectName(QStringLiteral("PokerBoard"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  _ring = new ProgressRing(40, this);
-  outer->addWidget(_ring, 0, Qt::AlignCenter);
-  _content = new QWidget(this);
-  outer->addWidget(_content, 1);
-  auto* layout = new QVBoxLayout(_content);
-  layout->setContentsMargins(12, 12, 12, 12);
-  layout->setSpacing(6);
+  const CardBoardFrame frame = makeCardBoardFrame(this);
+  _ring = frame.ring;
+  _content = frame.content;
+  QVBoxLayout* layout = frame.column;
 
   _phase = new QLabel(_content);
   _phase->setProperty("keepsLanguage", true);
@@ -261,16 +256,11 @@ PokerBoard::PokerBoard(const GameBoardParams& params, QWidget* parent,
 
   auto* seatsScroll = new QScrollArea(_content);
   seatsScroll->setObjectName(QStringLiteral("pokerSeats"));
-  seatsScroll->setFrameShape(QFrame::NoFrame);
-  seatsScroll->setWidgetResizable(true);
-  seatsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* seatsHolder = new QWidget(seatsScroll);
   _seats = new QVBoxLayout(seatsHolder);
   _seats->setContentsMargins(0, 0, 0, 0);
   _seats->setSpacing(4);
-  seatsScroll->setWidget(seatsHolder);
-  seatsScroll->viewport()->setAutoFillBackground(false);
-  seatsHolder->setAutoFillBackground(false);
+  fillCardBoardScroll(seatsScroll, seatsHolder);
   layout->addWidget(seatsScroll, 1);
 
   auto* ownRow = new QHBoxLayout();

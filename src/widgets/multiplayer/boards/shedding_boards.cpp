@@ -35,27 +35,16 @@ using namespace shedding_boards_detail;
 
 SheddingCardBoard::SheddingCardBoard(const GameBoardParams& params, QWidget* parent)
     : QWidget(parent), _params(params) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  _ring = new ProgressRing(40, this);
-  outer->addWidget(_ring, 0, Qt::AlignCenter);
-
-  _content = new QWidget(this);
-  outer->addWidget(_content, 1);
-  auto* layout = new QVBoxLayout(_content);
-  layout->setContentsMargins(12, 12, 12, 12);
-  layout->setSpacing(6);
+  const CardBoardFrame frame = makeCardBoardFrame(this);
+  _ring = frame.ring;
+  _content = frame.content;
+  QVBoxLayout* layout = frame.column;
 
   // The opponents may be many: their section scrolls in the room above the pile.
   auto* opponentsScroll = new QScrollArea(_content);
   opponentsScroll->setObjectName(QStringLiteral("opponentsScroll"));
-  opponentsScroll->setFrameShape(QFrame::NoFrame);
-  opponentsScroll->setWidgetResizable(true);
-  opponentsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _opponents = new OpponentHandsSection(opponentsScroll);
-  opponentsScroll->setWidget(_opponents);
-  opponentsScroll->viewport()->setAutoFillBackground(false);
-  _opponents->setAutoFillBackground(false);
+  fillCardBoardScroll(opponentsScroll, _opponents);
   opponentsScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   opponentsScroll->setMaximumHeight(220);
   layout->addWidget(opponentsScroll);
