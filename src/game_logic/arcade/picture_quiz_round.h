@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "game_logic/arcade/game_random.h"
+#include "game_logic/arcade/picture_game.h"
 
 struct PictureQuizRound {
   QString correct;
@@ -25,11 +26,12 @@ inline PictureQuizRound dealPictureQuizRound(QStringList files, int options, Gam
 // options (mosaic, pixel reveal): each round over a picture drawn anew from all of them, one pick a
 // round scoring what `Game::pointsNow` says at that moment, then the next round on `advance`.
 //
-// `Game` derives from this, deals its first round in its constructor (`_dealRound`, once what it
-// shows per round exists), starts what it shows anew in `_roundDealt` and may count a round once it
-// is left in `_roundLeft`; it makes this class its friend for the two.
-template <typename Game>
-class PictureQuizRounds {
+// `Game` derives from this (its pictures, variant and random source held by the picture game's
+// base), deals its first round in its constructor (`_dealRound`, once what it shows per round
+// exists), starts what it shows anew in `_roundDealt` and may count a round once it is left in
+// `_roundLeft`; it makes this class its friend for the two.
+template <typename Game, typename Variant>
+class PictureQuizRounds : public PictureGameLogic<Variant> {
  public:
   static constexpr int kRounds = 5;
   static constexpr int kOptions = 4;
@@ -68,11 +70,11 @@ class PictureQuizRounds {
 
  protected:
   // `random` lives as long as the game.
-  PictureQuizRounds(QStringList files, GameRandom& random)
-      : _random(&random), _files(std::move(files)) {}
+  PictureQuizRounds(QStringList files, Variant variant, GameRandom& random)
+      : PictureGameLogic<Variant>(std::move(files), variant, random) {}
 
   void _dealRound() {
-    PictureQuizRound round = dealPictureQuizRound(_files, kOptions, *_random);
+    PictureQuizRound round = dealPictureQuizRound(this->_images, kOptions, *this->_random);
     _correctFile = std::move(round.correct);
     _options = std::move(round.options);
     _answered = false;
@@ -81,12 +83,9 @@ class PictureQuizRounds {
   }
   void _roundLeft() {}
 
-  GameRandom* _random;
-
  private:
   Game& _game() { return static_cast<Game&>(*this); }
 
-  QStringList _files;
   int _round = 0;
   int _score = 0;
   bool _answered = false;

@@ -29,8 +29,8 @@ GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVari
 
 GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVariant variant,
                                              GameRandom& random)
-    : _random(&random), _variant(variant), _files(std::move(files)) {
-  _current = _files.value(_random->nextInt(int(_files.size())));
+    : PictureGameLogic(std::move(files), variant, random) {
+  _current = _images.value(_random->nextInt(int(_images.size())));
   startFall();
 }
 
@@ -67,10 +67,10 @@ void GameFallingPairsLogic::next() {
     _current = *_previous;
   } else {
     // A list of one name (also one that names a single picture twice) can only repeat it.
-    const bool another = std::any_of(_files.begin(), _files.end(),
+    const bool another = std::any_of(_images.begin(), _images.end(),
                                      [this](const QString& file) { return file != *_previous; });
     do {
-      _current = _files.value(_random->nextInt(int(_files.size())));
+      _current = _images.value(_random->nextInt(int(_images.size())));
     } while (_current == *_previous && another);
   }
   startFall();

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-class GameRandom;
+#include "game_logic/arcade/picture_game.h"
 
 enum class FallingPairsVariant { easy, medium, hard };
 
@@ -23,7 +23,7 @@ struct FallingPairsVariantInfo {
 const FallingPairsVariantInfo& fallingPairsVariantInfo(FallingPairsVariant variant);
 std::optional<FallingPairsVariant> fallingPairsVariantOf(const QString& id);
 
-class GameFallingPairsLogic {
+class GameFallingPairsLogic : public PictureGameLogic<FallingPairsVariant> {
  public:
   static constexpr int kLives = 3;
   static constexpr int kMinimumPictures = 2;
@@ -34,7 +34,6 @@ class GameFallingPairsLogic {
   GameFallingPairsLogic(QStringList files, FallingPairsVariant variant);
   GameFallingPairsLogic(QStringList files, FallingPairsVariant variant, GameRandom& random);
 
-  FallingPairsVariant variant() const { return _variant; }
   int lives() const { return _lives; }
   qint64 score() const { return _score; }
   // Pictures dealt after the first.
@@ -65,9 +64,6 @@ class GameFallingPairsLogic {
 
  private:
   void _loseLife();
-  GameRandom* _random;
-  FallingPairsVariant _variant;
-  QStringList _files;
   int _lives = kLives;
   qint64 _score = 0;
   int _shown = 0;

@@ -28,7 +28,7 @@ GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant)
     : GameMosaicLogic(std::move(files), variant, GameRandom::forClass(u"mosaic")) {}
 
 GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant, GameRandom& random)
-    : PictureQuizRounds(std::move(files), random), _variant(variant) {
+    : PictureQuizRounds(std::move(files), variant, random) {
   _dealRound();
 }
 

@@ -25,14 +25,13 @@ struct MosaicVariantInfo {
 const MosaicVariantInfo& mosaicVariantInfo(MosaicVariant variant);
 std::optional<MosaicVariant> mosaicVariantOf(const QString& id);
 
-class GameMosaicLogic : public PictureQuizRounds<GameMosaicLogic> {
+class GameMosaicLogic : public PictureQuizRounds<GameMosaicLogic, MosaicVariant> {
  public:
   // A new game over `files` (at least four) with its first round dealt, from the class's
   // generator unless one is given (`random` lives as long as the game).
   GameMosaicLogic(QStringList files, MosaicVariant variant);
   GameMosaicLogic(QStringList files, MosaicVariant variant, GameRandom& random);
 
-  MosaicVariant variant() const { return _variant; }
   int gridSize() const { return mosaicVariantInfo(_variant).gridSize; }
   int totalTiles() const { return gridSize() * gridSize(); }
   const QList<int>& revealOrder() const { return _revealOrder; }
@@ -46,9 +45,8 @@ class GameMosaicLogic : public PictureQuizRounds<GameMosaicLogic> {
   void revealNext();
 
  private:
-  friend class PictureQuizRounds<GameMosaicLogic>;
+  friend class PictureQuizRounds<GameMosaicLogic, MosaicVariant>;
   void _roundDealt();
-  MosaicVariant _variant;
   QList<int> _revealOrder;
   int _revealedCount = 0;
 };

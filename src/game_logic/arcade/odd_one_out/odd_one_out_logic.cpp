@@ -22,7 +22,7 @@ GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant vari
 
 GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant variant,
                                        GameRandom& random)
-    : _random(&random), _variant(variant), _images(std::move(images)) {
+    : PictureGameLogic(std::move(images), variant, random) {
   _generateRound();
 }
 

@@ -10,14 +10,14 @@
 #include <QStringList>
 #include <optional>
 
-class GameRandom;
+#include "game_logic/arcade/picture_game.h"
 
 enum class OddOneOutVariant { easy, medium, hard };
 
 const char* oddOneOutVariantId(OddOneOutVariant variant);
 std::optional<OddOneOutVariant> oddOneOutVariantOf(const QString& id);
 
-class GameOddOneOutLogic {
+class GameOddOneOutLogic : public PictureGameLogic<OddOneOutVariant> {
  public:
   static constexpr int kLives = 3;
   static constexpr int kMaxGrid = 6;
@@ -29,7 +29,6 @@ class GameOddOneOutLogic {
   GameOddOneOutLogic(QStringList images, OddOneOutVariant variant);
   GameOddOneOutLogic(QStringList images, OddOneOutVariant variant, GameRandom& random);
 
-  OddOneOutVariant variant() const { return _variant; }
   int level() const { return _level; }
   int lives() const { return _lives; }
   int score() const { return _score; }
@@ -48,9 +47,6 @@ class GameOddOneOutLogic {
 
  private:
   void _generateRound();
-  GameRandom* _random;
-  OddOneOutVariant _variant;
-  QStringList _images;
   int _level = 1;
   int _lives = kLives;
   int _score = 0;

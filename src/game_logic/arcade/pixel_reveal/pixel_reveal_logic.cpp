@@ -29,7 +29,7 @@ GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant
 
 GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant variant,
                                            GameRandom& random)
-    : PictureQuizRounds(std::move(files), random), _variant(variant) {
+    : PictureQuizRounds(std::move(files), variant, random) {
   _dealRound();
 }
 

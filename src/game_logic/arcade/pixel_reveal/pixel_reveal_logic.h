@@ -22,7 +22,7 @@ struct PixelRevealVariantInfo {
 const PixelRevealVariantInfo& pixelRevealVariantInfo(PixelRevealVariant variant);
 std::optional<PixelRevealVariant> pixelRevealVariantOf(const QString& id);
 
-class GamePixelRevealLogic : public PictureQuizRounds<GamePixelRevealLogic> {
+class GamePixelRevealLogic : public PictureQuizRounds<GamePixelRevealLogic, PixelRevealVariant> {
  public:
   static constexpr int kLastPhase = 7;
 
@@ -31,7 +31,6 @@ class GamePixelRevealLogic : public PictureQuizRounds<GamePixelRevealLogic> {
   GamePixelRevealLogic(QStringList files, PixelRevealVariant variant);
   GamePixelRevealLogic(QStringList files, PixelRevealVariant variant, GameRandom& random);
 
-  PixelRevealVariant variant() const { return _variant; }
   int phase() const { return _phase; }
   // The total of the rounds moved on from (the result), beside the picks' `score`.
   int totalScore() const { return _totalScore; }
@@ -48,10 +47,9 @@ class GamePixelRevealLogic : public PictureQuizRounds<GamePixelRevealLogic> {
   // `advance` after an answered round first adds its points to the total.
 
  private:
-  friend class PictureQuizRounds<GamePixelRevealLogic>;
+  friend class PictureQuizRounds<GamePixelRevealLogic, PixelRevealVariant>;
   void _roundDealt() { _phase = 0; }
   void _roundLeft();
-  PixelRevealVariant _variant;
   int _phase = 0;
   int _totalScore = 0;
 };

@@ -29,7 +29,7 @@ GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVarian
 
 GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant,
                                            GameRandom& random)
-    : _random(&random), _variant(variant), _images(std::move(images)) {
+    : PictureGameLogic(std::move(images), variant, random) {
   _tenthsLeft = roundTenths();
   _generateRound();
 }

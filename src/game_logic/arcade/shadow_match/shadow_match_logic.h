@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <optional>
 
-class GameRandom;
+#include "game_logic/arcade/picture_game.h"
 
 enum class ShadowMatchVariant { easy, medium, hard };
 
@@ -36,7 +36,7 @@ struct ShadowMatchAnswer {
   QStringList options;
 };
 
-class GameShadowMatchLogic {
+class GameShadowMatchLogic : public PictureGameLogic<ShadowMatchVariant> {
  public:
   static constexpr int kRounds = 10;
   static constexpr int kPointsPerRight = 100;
@@ -50,7 +50,6 @@ class GameShadowMatchLogic {
   // `random` lives as long as the game.
   GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant, GameRandom& random);
 
-  ShadowMatchVariant variant() const { return _variant; }
   const QStringList& images() const { return _images; }
   int score() const { return _score; }
   // The round being played, 1 to 10 (the tenth stays after its answer).
@@ -87,9 +86,6 @@ class GameShadowMatchLogic {
  private:
   void _generateRound();
   ShadowMatchAnswer _answerWith(const QString& file, bool timedOut);
-  GameRandom* _random;
-  ShadowMatchVariant _variant;
-  QStringList _images;
   int _score = 0;
   int _round = 1;
   bool _finished = false;

@@ -27,12 +27,12 @@ GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant)
     : GameSpotItLogic(std::move(pool), variant, GameRandom::forClass(u"spot_it")) {}
 
 GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant, GameRandom& random)
-    : _random(&random), _variant(variant), _pool(std::move(pool)) {
+    : PictureGameLogic(std::move(pool), variant, random) {
   nextRound();
 }
 
 void GameSpotItLogic::nextRound() {
-  QStringList copy = _pool;
+  QStringList copy = _images;
   _random->shuffle(copy);
   _roundImages = copy.mid(0, std::min<qsizetype>(cellCount(), copy.size()));
   _targetIndex = _random->nextInt(int(_roundImages.size()));

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-class GameRandom;
+#include "game_logic/arcade/picture_game.h"
 
 enum class SpotItVariant { easy, medium, hard };
 
@@ -25,7 +25,7 @@ struct SpotItVariantInfo {
 const SpotItVariantInfo& spotItVariantInfo(SpotItVariant variant);
 std::optional<SpotItVariant> spotItVariantOf(const QString& id);
 
-class GameSpotItLogic {
+class GameSpotItLogic : public PictureGameLogic<SpotItVariant> {
  public:
   static constexpr int kSeconds = 60;
   static constexpr int kMissPenalty = 3;
@@ -36,7 +36,6 @@ class GameSpotItLogic {
   // `random` lives as long as the game.
   GameSpotItLogic(QStringList pool, SpotItVariant variant, GameRandom& random);
 
-  SpotItVariant variant() const { return _variant; }
   int cellCount() const { return spotItVariantInfo(_variant).cellCount(); }
   int hits() const { return _hits; }
   int errors() const { return _errors; }
@@ -61,9 +60,6 @@ class GameSpotItLogic {
   Tap tap(int cell);
 
  private:
-  GameRandom* _random;
-  SpotItVariant _variant;
-  QStringList _pool;
   int _hits = 0;
   int _errors = 0;
   QStringList _roundImages;

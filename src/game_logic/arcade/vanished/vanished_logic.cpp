@@ -29,7 +29,7 @@ GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant
 
 GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant,
                                      GameRandom& random)
-    : _random(&random), _variant(variant), _images(std::move(images)) {
+    : PictureGameLogic(std::move(images), variant, random) {
   _generateRound();
   startMemorize();
 }

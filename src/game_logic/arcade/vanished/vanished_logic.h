@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <optional>
 
-class GameRandom;
+#include "game_logic/arcade/picture_game.h"
 
 enum class VanishedVariant { easy, medium, hard };
 
@@ -34,7 +34,7 @@ enum class VanishedPick {
   wrong,
 };
 
-class GameVanishedLogic {
+class GameVanishedLogic : public PictureGameLogic<VanishedVariant> {
  public:
   static constexpr int kLives = 3;
   static constexpr int kCandidates = 4;
@@ -47,7 +47,6 @@ class GameVanishedLogic {
   // `random` lives as long as the game.
   GameVanishedLogic(QStringList images, VanishedVariant variant, GameRandom& random);
 
-  VanishedVariant variant() const { return _variant; }
   int level() const { return _level; }
   int lives() const { return _lives; }
   qint64 score() const { return _score; }
@@ -81,9 +80,6 @@ class GameVanishedLogic {
 
  private:
   void _generateRound();
-  GameRandom* _random;
-  VanishedVariant _variant;
-  QStringList _images;
   int _level = 1;
   int _lives = kLives;
   qint64 _score = 0;
