@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <utility>
 
-class GameRandom;
+#include "game_logic/arcade/game_random.h"
 
 template <typename Variant>
 class PictureGameLogic {

@@ -24,9 +24,6 @@ std::optional<FallingPairsVariant> fallingPairsVariantOf(const QString& id) {
   return arcade_variants::variantOf<FallingPairsVariant>(kFallingPairsVariants, id);
 }
 
-GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVariant variant)
-    : GameFallingPairsLogic(std::move(files), variant, GameRandom::forClass(u"falling_pairs")) {}
-
 GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVariant variant,
                                              GameRandom& random)
     : PictureGameLogic(std::move(files), variant, random) {

@@ -31,8 +31,8 @@ class GameFallingPairsLogic : public PictureGameLogic<FallingPairsVariant> {
 
   // A new game over `files` (not empty), its first picture drawn and falling (from the class's
   // generator unless one is given, which lives as long as the game).
-  GameFallingPairsLogic(QStringList files, FallingPairsVariant variant);
-  GameFallingPairsLogic(QStringList files, FallingPairsVariant variant, GameRandom& random);
+  GameFallingPairsLogic(QStringList files, FallingPairsVariant variant,
+                        GameRandom& random = GameRandom::forClass(u"falling_pairs"));
 
   int lives() const { return _lives; }
   qint64 score() const { return _score; }

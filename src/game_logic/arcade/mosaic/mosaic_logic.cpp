@@ -24,9 +24,6 @@ std::optional<MosaicVariant> mosaicVariantOf(const QString& id) {
   return arcade_variants::variantOf<MosaicVariant>(kMosaicVariants, id);
 }
 
-GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant)
-    : GameMosaicLogic(std::move(files), variant, GameRandom::forClass(u"mosaic")) {}
-
 GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant, GameRandom& random)
     : PictureQuizRounds(std::move(files), variant, random) {
   _dealRound();

@@ -29,8 +29,8 @@ class GameMosaicLogic : public PictureQuizRounds<GameMosaicLogic, MosaicVariant>
  public:
   // A new game over `files` (at least four) with its first round dealt, from the class's
   // generator unless one is given (`random` lives as long as the game).
-  GameMosaicLogic(QStringList files, MosaicVariant variant);
-  GameMosaicLogic(QStringList files, MosaicVariant variant, GameRandom& random);
+  GameMosaicLogic(QStringList files, MosaicVariant variant,
+                  GameRandom& random = GameRandom::forClass(u"mosaic"));
 
   int gridSize() const { return mosaicVariantInfo(_variant).gridSize; }
   int totalTiles() const { return gridSize() * gridSize(); }

@@ -17,9 +17,6 @@ std::optional<OddOneOutVariant> oddOneOutVariantOf(const QString& id) {
   return arcade_variants::variantOf<OddOneOutVariant>(kOddOneOutIds, id);
 }
 
-GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant variant)
-    : GameOddOneOutLogic(std::move(images), variant, GameRandom::forClass(u"odd_one_out")) {}
-
 GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant variant,
                                        GameRandom& random)
     : PictureGameLogic(std::move(images), variant, random) {

@@ -26,8 +26,8 @@ class GameOddOneOutLogic : public PictureGameLogic<OddOneOutVariant> {
   // A new game over `images` (at least one; two for a different odd picture) with its first
   // round dealt, from the class's generator unless one is given (`random` lives as long as the
   // game).
-  GameOddOneOutLogic(QStringList images, OddOneOutVariant variant);
-  GameOddOneOutLogic(QStringList images, OddOneOutVariant variant, GameRandom& random);
+  GameOddOneOutLogic(QStringList images, OddOneOutVariant variant,
+                     GameRandom& random = GameRandom::forClass(u"odd_one_out"));
 
   int level() const { return _level; }
   int lives() const { return _lives; }

@@ -24,9 +24,6 @@ std::optional<PixelRevealVariant> pixelRevealVariantOf(const QString& id) {
   return arcade_variants::variantOf<PixelRevealVariant>(kPixelRevealVariants, id);
 }
 
-GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant variant)
-    : GamePixelRevealLogic(std::move(files), variant, GameRandom::forClass(u"pixel_reveal")) {}
-
 GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant variant,
                                            GameRandom& random)
     : PictureQuizRounds(std::move(files), variant, random) {

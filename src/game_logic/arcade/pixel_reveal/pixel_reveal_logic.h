@@ -28,8 +28,8 @@ class GamePixelRevealLogic : public PictureQuizRounds<GamePixelRevealLogic, Pixe
 
   // A new game over `files` (at least four) with its first round dealt, from the class's
   // generator unless one is given (`random` lives as long as the game).
-  GamePixelRevealLogic(QStringList files, PixelRevealVariant variant);
-  GamePixelRevealLogic(QStringList files, PixelRevealVariant variant, GameRandom& random);
+  GamePixelRevealLogic(QStringList files, PixelRevealVariant variant,
+                       GameRandom& random = GameRandom::forClass(u"pixel_reveal"));
 
   int phase() const { return _phase; }
   // The total of the rounds moved on from (the result), beside the picks' `score`.

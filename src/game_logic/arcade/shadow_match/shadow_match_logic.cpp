@@ -24,9 +24,6 @@ std::optional<ShadowMatchVariant> shadowMatchVariantOf(const QString& id) {
   return arcade_variants::variantOf<ShadowMatchVariant>(kShadowMatchVariants, id);
 }
 
-GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant)
-    : GameShadowMatchLogic(std::move(images), variant, GameRandom::forClass(u"shadow-match")) {}
-
 GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant,
                                            GameRandom& random)
     : PictureGameLogic(std::move(images), variant, random) {

@@ -46,9 +46,9 @@ class GameShadowMatchLogic : public PictureGameLogic<ShadowMatchVariant> {
 
   // A new game over `images` (at least four) with its first round drawn (from the class's
   // generator unless one is given).
-  GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant);
   // `random` lives as long as the game.
-  GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant, GameRandom& random);
+  GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant,
+                       GameRandom& random = GameRandom::forClass(u"shadow-match"));
 
   const QStringList& images() const { return _images; }
   int score() const { return _score; }

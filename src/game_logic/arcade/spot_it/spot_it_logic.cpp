@@ -23,9 +23,6 @@ std::optional<SpotItVariant> spotItVariantOf(const QString& id) {
   return arcade_variants::variantOf<SpotItVariant>(kSpotItVariants, id);
 }
 
-GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant)
-    : GameSpotItLogic(std::move(pool), variant, GameRandom::forClass(u"spot_it")) {}
-
 GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant, GameRandom& random)
     : PictureGameLogic(std::move(pool), variant, random) {
   nextRound();

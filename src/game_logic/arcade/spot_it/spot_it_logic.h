@@ -32,9 +32,9 @@ class GameSpotItLogic : public PictureGameLogic<SpotItVariant> {
 
   // A new game over `pool` with its first round dealt (from the class's generator unless one is
   // given); the pool must not be empty.
-  GameSpotItLogic(QStringList pool, SpotItVariant variant);
   // `random` lives as long as the game.
-  GameSpotItLogic(QStringList pool, SpotItVariant variant, GameRandom& random);
+  GameSpotItLogic(QStringList pool, SpotItVariant variant,
+                  GameRandom& random = GameRandom::forClass(u"spot_it"));
 
   int cellCount() const { return spotItVariantInfo(_variant).cellCount(); }
   int hits() const { return _hits; }

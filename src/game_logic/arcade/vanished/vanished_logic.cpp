@@ -24,9 +24,6 @@ std::optional<VanishedVariant> vanishedVariantOf(const QString& id) {
   return arcade_variants::variantOf<VanishedVariant>(kVanishedVariants, id);
 }
 
-GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant)
-    : GameVanishedLogic(std::move(images), variant, GameRandom::forClass(u"vanished")) {}
-
 GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant,
                                      GameRandom& random)
     : PictureGameLogic(std::move(images), variant, random) {

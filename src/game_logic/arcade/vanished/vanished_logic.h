@@ -43,9 +43,9 @@ class GameVanishedLogic : public PictureGameLogic<VanishedVariant> {
 
   // A new game at level 1 over `images` (at least seven) with its first grid dealt and shown
   // (from the class's generator unless one is given).
-  GameVanishedLogic(QStringList images, VanishedVariant variant);
   // `random` lives as long as the game.
-  GameVanishedLogic(QStringList images, VanishedVariant variant, GameRandom& random);
+  GameVanishedLogic(QStringList images, VanishedVariant variant,
+                    GameRandom& random = GameRandom::forClass(u"vanished"));
 
   int level() const { return _level; }
   int lives() const { return _lives; }
