@@ -25,7 +25,7 @@ QStringList bingoCells(int n) {
 
 // Marks `cellsToMark` in order on a card c0, c1, … whose deck draws them in that order.
 GameBingoLogic bingoMarking(BingoVariant variant, const QList<int>& cellsToMark) {
-  const int n = bingoVariantInfo(variant).gridSize;
+  const int n = arcade_variants::infoOf(variant).gridSize;
   QStringList deck;
   for (int cell : cellsToMark) deck << QStringLiteral("c%1").arg(cell);
   GameBingoLogic game(variant, bingoCells(n), deck);
@@ -57,8 +57,8 @@ TEST(BingoLogic, TheDeckHoldsTheCardAndUpToHalfAsManyDecoys) {
 
 TEST(BingoLogic, EachDrawLastsItsTimeAndARightTapDrawsAtOnceWithAFullCountdown) {
   for (BingoVariant variant : {BingoVariant::easy, BingoVariant::medium, BingoVariant::hard}) {
-    const int seconds = bingoVariantInfo(variant).drawSeconds;
-    const int n = bingoVariantInfo(variant).gridSize;
+    const int seconds = arcade_variants::infoOf(variant).drawSeconds;
+    const int n = arcade_variants::infoOf(variant).gridSize;
     GameBingoLogic game(variant, bingoCells(n), {"c0", "c1", "c2", "c3"});
     EXPECT_EQ(game.drawCountdown(), seconds);
     for (int i = 1; i < seconds; ++i) {

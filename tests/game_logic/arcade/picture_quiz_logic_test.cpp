@@ -133,7 +133,7 @@ TEST(PixelRevealLogic, BlurSharpensInSevenStepsFromTheVariantsBase) {
       {PixelRevealVariant::medium, 4000, {30, 25.71, 21.43, 17.14, 12.86, 8.57, 4.29, 0}},
       {PixelRevealVariant::hard, 3000, {40, 34.29, 28.57, 22.86, 17.14, 11.43, 5.71, 0}}};
   for (const Case& c : cases) {
-    EXPECT_EQ(pixelRevealVariantInfo(c.variant).phaseIntervalMs, c.intervalMs);
+    EXPECT_EQ(arcade_variants::infoOf(c.variant).phaseIntervalMs, c.intervalMs);
     GameRandom random(2);
     GamePixelRevealLogic game(quizPictures(4), c.variant, random);
     for (int phase = 0; phase < 8; ++phase) {

@@ -47,7 +47,7 @@ TEST(ShadowMatchLogic, ARoundLastsItsWholeTenthsAndTurnsRedInItsLastThirtyPercen
         EXPECT_EQ(game.isTimeRed(), game.tenthsLeft() < c.lastPurpleTenths) << game.tenthsLeft();
         ASSERT_LT(ticks, 1000);
       }
-      EXPECT_EQ(ticks, c.ticks) << shadowMatchVariantInfo(c.variant).id;
+      EXPECT_EQ(ticks, c.ticks) << arcade_variants::infoOf(c.variant).id;
       // A time-out is a miss that shows the right card as picked, and counts as a round.
       EXPECT_TRUE(game.answer()->timedOut);
       EXPECT_FALSE(game.answer()->right);

@@ -33,24 +33,23 @@ std::optional<int> variantNumber(const std::optional<Variant>& variant) {
   return variant ? std::optional<int>(int(*variant)) : std::nullopt;
 }
 
-// A game whose variants are rows with their ids.
-template <typename Variant, typename Info>
-VariantTableRow tableRow(const char* game, const Info& (*info)(Variant),
-                         std::optional<Variant> (*of)(const QString&)) {
-  return {game, [info](int i) { return QString::fromLatin1(info(Variant(i)).id); },
-          [of](const QString& id) { return variantNumber(of(id)); }};
+// A game whose variants are rows of its own table.
+template <typename Variant>
+VariantTableRow tableRow(const char* game) {
+  return {game, [](int i) { return QString::fromLatin1(arcade_variants::infoOf(Variant(i)).id); },
+          [](const QString& id) { return variantNumber(arcade_variants::variantOf<Variant>(id)); }};
 }
 
 const VariantTableRow kVariantTableRows[] = {
-    tableRow("bingo", bingoVariantInfo, bingoVariantOf),
-    tableRow("falling pairs", fallingPairsVariantInfo, fallingPairsVariantOf),
-    tableRow("grid memory", gridMemoryVariantInfo, gridMemoryVariantOf),
-    tableRow("mosaic", mosaicVariantInfo, mosaicVariantOf),
-    tableRow("pixel reveal", pixelRevealVariantInfo, pixelRevealVariantOf),
-    tableRow("shadow match", shadowMatchVariantInfo, shadowMatchVariantOf),
-    tableRow("spot it", spotItVariantInfo, spotItVariantOf),
-    tableRow("swipe sort", swipeSortVariantInfo, swipeSortVariantOf),
-    tableRow("vanished", vanishedVariantInfo, vanishedVariantOf),
+    tableRow<BingoVariant>("bingo"),
+    tableRow<FallingPairsVariant>("falling pairs"),
+    tableRow<GridMemoryVariant>("grid memory"),
+    tableRow<MosaicVariant>("mosaic"),
+    tableRow<PixelRevealVariant>("pixel reveal"),
+    tableRow<ShadowMatchVariant>("shadow match"),
+    tableRow<SpotItVariant>("spot it"),
+    tableRow<SwipeSortVariant>("swipe sort"),
+    tableRow<VanishedVariant>("vanished"),
     {"odd one out",
      [](int i) { return QString::fromLatin1(oddOneOutVariantId(OddOneOutVariant(i))); },
      [](const QString& id) { return variantNumber(oddOneOutVariantOf(id)); }},

@@ -5,31 +5,13 @@
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const BingoVariantInfo kBingoVariants[] = {
-    {"easy", 3, 5, false},
-    {"medium", 4, 4, false},
-    {"hard", 4, 3, true},
-};
-
-}  // namespace
-
-const BingoVariantInfo& bingoVariantInfo(BingoVariant variant) {
-  return arcade_variants::rowOf(kBingoVariants, variant);
-}
-
-std::optional<BingoVariant> bingoVariantOf(const QString& id) {
-  return arcade_variants::variantOf<BingoVariant>(kBingoVariants, id);
-}
-
 GameBingoLogic GameBingoLogic::create(BingoVariant variant, const QStringList& files) {
   return create(variant, files, GameRandom::forClass(u"bingo"));
 }
 
 GameBingoLogic GameBingoLogic::create(BingoVariant variant, const QStringList& files,
                                       GameRandom& random) {
-  const int n = bingoVariantInfo(variant).gridSize;
+  const int n = arcade_variants::infoOf(variant).gridSize;
   const qsizetype cells = qsizetype(n) * n;
   QStringList shuffled = files;
   random.shuffle(shuffled);
@@ -46,7 +28,7 @@ GameBingoLogic::GameBingoLogic(BingoVariant variant, QStringList card, QStringLi
 }
 
 void GameBingoLogic::_drawNext() {
-  _countdown = bingoVariantInfo(_variant).drawSeconds;
+  _countdown = arcade_variants::infoOf(_variant).drawSeconds;
   if (_deck.isEmpty()) {
     _currentDraw.reset();
     return;
@@ -56,7 +38,7 @@ void GameBingoLogic::_drawNext() {
 
 void GameBingoLogic::_checkWin() {
   const int n = gridSize();
-  if (bingoVariantInfo(_variant).fullCard) {
+  if (arcade_variants::infoOf(_variant).fullCard) {
     _won = _marked.size() == n * n;
     return;
   }

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "game_logic/arcade/variant_table.h"
+
 class GameRandom;
 
 enum class BingoVariant { easy, medium, hard };
@@ -24,8 +26,14 @@ struct BingoVariantInfo {
   bool fullCard;
 };
 
-const BingoVariantInfo& bingoVariantInfo(BingoVariant variant);
-std::optional<BingoVariant> bingoVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<BingoVariant> {
+  static constexpr BingoVariantInfo kRows[] = {
+      {"easy", 3, 5, false},
+      {"medium", 4, 4, false},
+      {"hard", 4, 3, true},
+  };
+};
 
 class GameBingoLogic {
  public:
@@ -41,7 +49,7 @@ class GameBingoLogic {
   GameBingoLogic(BingoVariant variant, QStringList card, QStringList deck);
 
   BingoVariant variant() const { return _variant; }
-  int gridSize() const { return bingoVariantInfo(_variant).gridSize; }
+  int gridSize() const { return arcade_variants::infoOf(_variant).gridSize; }
   const QStringList& card() const { return _card; }
   const QStringList& deck() const { return _deck; }
   const QSet<int>& marked() const { return _marked; }

@@ -6,24 +6,6 @@
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const FallingPairsVariantInfo kFallingPairsVariants[] = {
-    {"easy", 3000},
-    {"medium", 2200},
-    {"hard", 1600},
-};
-
-}  // namespace
-
-const FallingPairsVariantInfo& fallingPairsVariantInfo(FallingPairsVariant variant) {
-  return arcade_variants::rowOf(kFallingPairsVariants, variant);
-}
-
-std::optional<FallingPairsVariant> fallingPairsVariantOf(const QString& id) {
-  return arcade_variants::variantOf<FallingPairsVariant>(kFallingPairsVariants, id);
-}
-
 GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVariant variant,
                                              GameRandom& random)
     : PictureGameLogic(std::move(files), variant, random) {
@@ -32,7 +14,7 @@ GameFallingPairsLogic::GameFallingPairsLogic(QStringList files, FallingPairsVari
 }
 
 int GameFallingPairsLogic::fallMillis() const {
-  const double base = fallingPairsVariantInfo(_variant).baseFallMillis;
+  const double base = arcade_variants::infoOf(_variant).baseFallMillis;
   const double millis = std::round(base * std::pow(0.92, _shown / 10));
   return std::max(800, int(millis));
 }

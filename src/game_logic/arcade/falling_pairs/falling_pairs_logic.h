@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "game_logic/arcade/picture_game.h"
+#include "game_logic/arcade/variant_table.h"
 
 enum class FallingPairsVariant { easy, medium, hard };
 
@@ -20,8 +21,14 @@ struct FallingPairsVariantInfo {
   int baseFallMillis;
 };
 
-const FallingPairsVariantInfo& fallingPairsVariantInfo(FallingPairsVariant variant);
-std::optional<FallingPairsVariant> fallingPairsVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<FallingPairsVariant> {
+  static constexpr FallingPairsVariantInfo kRows[] = {
+      {"easy", 3000},
+      {"medium", 2200},
+      {"hard", 1600},
+  };
+};
 
 class GameFallingPairsLogic : public PictureGameLogic<FallingPairsVariant> {
  public:

@@ -6,24 +6,6 @@
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const GridMemoryVariantInfo kVariants[] = {
-    {"easy", 4, 3, 3},
-    {"medium", 5, 4, 3},
-    {"hard", 5, 5, 2},
-};
-
-}  // namespace
-
-const GridMemoryVariantInfo& gridMemoryVariantInfo(GridMemoryVariant variant) {
-  return arcade_variants::rowOf(kVariants, variant);
-}
-
-std::optional<GridMemoryVariant> gridMemoryVariantOf(const QString& id) {
-  return arcade_variants::variantOf<GridMemoryVariant>(kVariants, id);
-}
-
 GameGridMemoryLogic::GameGridMemoryLogic(GridMemoryVariant variant)
     : GameGridMemoryLogic(variant, GameRandom::forClass(u"grid-memory")) {}
 
@@ -34,7 +16,7 @@ GameGridMemoryLogic::GameGridMemoryLogic(GridMemoryVariant variant, GameRandom& 
 }
 
 int GameGridMemoryLogic::patternCount() const {
-  return std::min(10, _level + gridMemoryVariantInfo(_variant).base - 1);
+  return std::min(10, _level + arcade_variants::infoOf(_variant).base - 1);
 }
 
 void GameGridMemoryLogic::_generatePattern() {
@@ -63,7 +45,7 @@ bool GameGridMemoryLogic::submitRound(const QList<int>& tapped) {
 void GameGridMemoryLogic::startMemorize() {
   if (_gameOver) return;
   _phase = GridMemoryPhase::memorize;
-  _secondsLeft = gridMemoryVariantInfo(_variant).memorizeSeconds;
+  _secondsLeft = arcade_variants::infoOf(_variant).memorizeSeconds;
   _tapped.clear();
 }
 

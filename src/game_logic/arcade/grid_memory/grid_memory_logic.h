@@ -11,6 +11,8 @@
 #include <QString>
 #include <optional>
 
+#include "game_logic/arcade/variant_table.h"
+
 class GameRandom;
 
 enum class GridMemoryVariant { easy, medium, hard };
@@ -22,9 +24,14 @@ struct GridMemoryVariantInfo {
   int memorizeSeconds;
 };
 
-const GridMemoryVariantInfo& gridMemoryVariantInfo(GridMemoryVariant variant);
-// The variant of an id; none for an unknown one.
-std::optional<GridMemoryVariant> gridMemoryVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<GridMemoryVariant> {
+  static constexpr GridMemoryVariantInfo kRows[] = {
+      {"easy", 4, 3, 3},
+      {"medium", 5, 4, 3},
+      {"hard", 5, 5, 2},
+  };
+};
 
 enum class GridMemoryPhase { memorize, recall, judged };
 
@@ -44,7 +51,7 @@ class GameGridMemoryLogic {
   GameGridMemoryLogic(GridMemoryVariant variant, GameRandom& random);
 
   GridMemoryVariant variant() const { return _variant; }
-  int gridSize() const { return gridMemoryVariantInfo(_variant).gridSize; }
+  int gridSize() const { return arcade_variants::infoOf(_variant).gridSize; }
   int level() const { return _level; }
   qint64 score() const { return _score; }
   bool gameOver() const { return _gameOver; }

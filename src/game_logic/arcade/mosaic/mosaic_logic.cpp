@@ -6,24 +6,6 @@
 #include "game_logic/arcade/picture_quiz_round.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const MosaicVariantInfo kMosaicVariants[] = {
-    {"easy", 4, 2000},
-    {"medium", 6, 1500},
-    {"hard", 8, 1000},
-};
-
-}  // namespace
-
-const MosaicVariantInfo& mosaicVariantInfo(MosaicVariant variant) {
-  return arcade_variants::rowOf(kMosaicVariants, variant);
-}
-
-std::optional<MosaicVariant> mosaicVariantOf(const QString& id) {
-  return arcade_variants::variantOf<MosaicVariant>(kMosaicVariants, id);
-}
-
 GameMosaicLogic::GameMosaicLogic(QStringList files, MosaicVariant variant, GameRandom& random)
     : PictureQuizRounds(std::move(files), variant, random) {
   _dealRound();

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "game_logic/arcade/picture_quiz_round.h"
+#include "game_logic/arcade/variant_table.h"
 
 enum class MosaicVariant { easy, medium, hard };
 
@@ -22,8 +23,14 @@ struct MosaicVariantInfo {
   int tileIntervalMs;  // one tile uncovered every so often
 };
 
-const MosaicVariantInfo& mosaicVariantInfo(MosaicVariant variant);
-std::optional<MosaicVariant> mosaicVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<MosaicVariant> {
+  static constexpr MosaicVariantInfo kRows[] = {
+      {"easy", 4, 2000},
+      {"medium", 6, 1500},
+      {"hard", 8, 1000},
+  };
+};
 
 class GameMosaicLogic : public PictureQuizRounds<GameMosaicLogic, MosaicVariant> {
  public:
@@ -32,7 +39,7 @@ class GameMosaicLogic : public PictureQuizRounds<GameMosaicLogic, MosaicVariant>
   GameMosaicLogic(QStringList files, MosaicVariant variant,
                   GameRandom& random = GameRandom::forClass(u"mosaic"));
 
-  int gridSize() const { return mosaicVariantInfo(_variant).gridSize; }
+  int gridSize() const { return arcade_variants::infoOf(_variant).gridSize; }
   int totalTiles() const { return gridSize() * gridSize(); }
   const QList<int>& revealOrder() const { return _revealOrder; }
   int revealedCount() const { return _revealedCount; }

@@ -6,24 +6,6 @@
 #include "game_logic/arcade/picture_quiz_round.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const PixelRevealVariantInfo kPixelRevealVariants[] = {
-    {"easy", 6000, 20},
-    {"medium", 4000, 30},
-    {"hard", 3000, 40},
-};
-
-}  // namespace
-
-const PixelRevealVariantInfo& pixelRevealVariantInfo(PixelRevealVariant variant) {
-  return arcade_variants::rowOf(kPixelRevealVariants, variant);
-}
-
-std::optional<PixelRevealVariant> pixelRevealVariantOf(const QString& id) {
-  return arcade_variants::variantOf<PixelRevealVariant>(kPixelRevealVariants, id);
-}
-
 GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant variant,
                                            GameRandom& random)
     : PictureQuizRounds(std::move(files), variant, random) {
@@ -32,7 +14,7 @@ GamePixelRevealLogic::GamePixelRevealLogic(QStringList files, PixelRevealVariant
 
 double GamePixelRevealLogic::blurOf(PixelRevealVariant variant, int phase) {
   const int clamped = std::clamp(phase, 0, kLastPhase);
-  return pixelRevealVariantInfo(variant).baseBlur * (kLastPhase - clamped) / kLastPhase;
+  return arcade_variants::infoOf(variant).baseBlur * (kLastPhase - clamped) / kLastPhase;
 }
 
 double GamePixelRevealLogic::currentBlur() const { return blurOf(_variant, _phase); }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "game_logic/arcade/picture_quiz_round.h"
+#include "game_logic/arcade/variant_table.h"
 
 enum class PixelRevealVariant { easy, medium, hard };
 
@@ -19,8 +20,14 @@ struct PixelRevealVariantInfo {
   double baseBlur;  // the blur's standard deviation in phase 0, in logical pixels
 };
 
-const PixelRevealVariantInfo& pixelRevealVariantInfo(PixelRevealVariant variant);
-std::optional<PixelRevealVariant> pixelRevealVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<PixelRevealVariant> {
+  static constexpr PixelRevealVariantInfo kRows[] = {
+      {"easy", 6000, 20},
+      {"medium", 4000, 30},
+      {"hard", 3000, 40},
+  };
+};
 
 class GamePixelRevealLogic : public PictureQuizRounds<GamePixelRevealLogic, PixelRevealVariant> {
  public:

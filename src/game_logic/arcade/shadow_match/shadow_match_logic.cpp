@@ -6,24 +6,6 @@
 #include "game_logic/arcade/picture_quiz_round.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const ShadowMatchVariantInfo kShadowMatchVariants[] = {
-    {"easy", 150},
-    {"medium", 100},
-    {"hard", 60},
-};
-
-}  // namespace
-
-const ShadowMatchVariantInfo& shadowMatchVariantInfo(ShadowMatchVariant variant) {
-  return arcade_variants::rowOf(kShadowMatchVariants, variant);
-}
-
-std::optional<ShadowMatchVariant> shadowMatchVariantOf(const QString& id) {
-  return arcade_variants::variantOf<ShadowMatchVariant>(kShadowMatchVariants, id);
-}
-
 GameShadowMatchLogic::GameShadowMatchLogic(QStringList images, ShadowMatchVariant variant,
                                            GameRandom& random)
     : PictureGameLogic(std::move(images), variant, random) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "game_logic/arcade/picture_game.h"
+#include "game_logic/arcade/variant_table.h"
 
 enum class ShadowMatchVariant { easy, medium, hard };
 
@@ -21,9 +22,14 @@ struct ShadowMatchVariantInfo {
   int roundTenths;  // the time of one round
 };
 
-const ShadowMatchVariantInfo& shadowMatchVariantInfo(ShadowMatchVariant variant);
-// The variant of an id; none for an unknown one.
-std::optional<ShadowMatchVariant> shadowMatchVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<ShadowMatchVariant> {
+  static constexpr ShadowMatchVariantInfo kRows[] = {
+      {"easy", 150},
+      {"medium", 100},
+      {"hard", 60},
+  };
+};
 
 // An answered round as it shows until the next round: `picked` is the tapped picture, or on a
 // time-out the right one (`timedOut` set).
@@ -64,7 +70,7 @@ class GameShadowMatchLogic : public PictureGameLogic<ShadowMatchVariant> {
 
   // ---- The round as it is played ----
   int tenthsLeft() const { return _tenthsLeft; }
-  int roundTenths() const { return shadowMatchVariantInfo(_variant).roundTenths; }
+  int roundTenths() const { return arcade_variants::infoOf(_variant).roundTenths; }
   // The time left as a share of the round, 0 to 1.
   double progress() const;
   bool isTimeRed() const { return progress() < kRedBelow; }

@@ -5,24 +5,6 @@
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const SpotItVariantInfo kSpotItVariants[] = {
-    {"easy", 3, 4},
-    {"medium", 4, 5},
-    {"hard", 5, 6},
-};
-
-}  // namespace
-
-const SpotItVariantInfo& spotItVariantInfo(SpotItVariant variant) {
-  return arcade_variants::rowOf(kSpotItVariants, variant);
-}
-
-std::optional<SpotItVariant> spotItVariantOf(const QString& id) {
-  return arcade_variants::variantOf<SpotItVariant>(kSpotItVariants, id);
-}
-
 GameSpotItLogic::GameSpotItLogic(QStringList pool, SpotItVariant variant, GameRandom& random)
     : PictureGameLogic(std::move(pool), variant, random) {
   nextRound();

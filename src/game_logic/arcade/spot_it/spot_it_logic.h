@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "game_logic/arcade/picture_game.h"
+#include "game_logic/arcade/variant_table.h"
 
 enum class SpotItVariant { easy, medium, hard };
 
@@ -22,8 +23,14 @@ struct SpotItVariantInfo {
   int cellCount() const { return columns * rows; }
 };
 
-const SpotItVariantInfo& spotItVariantInfo(SpotItVariant variant);
-std::optional<SpotItVariant> spotItVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<SpotItVariant> {
+  static constexpr SpotItVariantInfo kRows[] = {
+      {"easy", 3, 4},
+      {"medium", 4, 5},
+      {"hard", 5, 6},
+  };
+};
 
 class GameSpotItLogic : public PictureGameLogic<SpotItVariant> {
  public:
@@ -36,7 +43,7 @@ class GameSpotItLogic : public PictureGameLogic<SpotItVariant> {
   GameSpotItLogic(QStringList pool, SpotItVariant variant,
                   GameRandom& random = GameRandom::forClass(u"spot_it"));
 
-  int cellCount() const { return spotItVariantInfo(_variant).cellCount(); }
+  int cellCount() const { return arcade_variants::infoOf(_variant).cellCount(); }
   int hits() const { return _hits; }
   int errors() const { return _errors; }
   const QStringList& roundImages() const { return _roundImages; }

@@ -7,12 +7,6 @@
 
 namespace {
 
-const SwipeSortVariantInfo kSwipeSortVariants[] = {
-    {"easy", 30},
-    {"medium", 25},
-    {"hard", 20},
-};
-
 struct SwipeSortCategory {
   const char* key;
   const char* label;
@@ -24,14 +18,6 @@ const SwipeSortCategory kSwipeSortCategories[] = {
 };
 
 }  // namespace
-
-const SwipeSortVariantInfo& swipeSortVariantInfo(SwipeSortVariant variant) {
-  return arcade_variants::rowOf(kSwipeSortVariants, variant);
-}
-
-std::optional<SwipeSortVariant> swipeSortVariantOf(const QString& id) {
-  return arcade_variants::variantOf<SwipeSortVariant>(kSwipeSortVariants, id);
-}
 
 QStringList GameSwipeSortLogic::categoryKeys() {
   QStringList keys;
@@ -101,7 +87,7 @@ std::optional<GameSwipeSortLogic> GameSwipeSortLogic::create(const QStringList& 
       game._items << SwipeSortItem{file, key};
   }
   random.shuffle(game._items);
-  game._secondsLeft = swipeSortVariantInfo(variant).seconds;
+  game._secondsLeft = arcade_variants::infoOf(variant).seconds;
   return game;
 }
 

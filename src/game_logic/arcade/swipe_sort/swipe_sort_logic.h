@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "game_logic/arcade/variant_table.h"
+
 class GameRandom;
 
 enum class SwipeSortVariant { easy, medium, hard };
@@ -19,9 +21,14 @@ struct SwipeSortVariantInfo {
   int seconds;  // the countdown
 };
 
-const SwipeSortVariantInfo& swipeSortVariantInfo(SwipeSortVariant variant);
-// The variant of an id; none for an unknown one.
-std::optional<SwipeSortVariant> swipeSortVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<SwipeSortVariant> {
+  static constexpr SwipeSortVariantInfo kRows[] = {
+      {"easy", 30},
+      {"medium", 25},
+      {"hard", 20},
+  };
+};
 
 struct SwipeSortItem {
   QString file;

@@ -6,24 +6,6 @@
 #include "game_logic/arcade/game_random.h"
 #include "game_logic/arcade/variant_table.h"
 
-namespace {
-
-const VanishedVariantInfo kVanishedVariants[] = {
-    {"easy", 4, 5},
-    {"medium", 6, 4},
-    {"hard", 8, 3},
-};
-
-}  // namespace
-
-const VanishedVariantInfo& vanishedVariantInfo(VanishedVariant variant) {
-  return arcade_variants::rowOf(kVanishedVariants, variant);
-}
-
-std::optional<VanishedVariant> vanishedVariantOf(const QString& id) {
-  return arcade_variants::variantOf<VanishedVariant>(kVanishedVariants, id);
-}
-
 GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant,
                                      GameRandom& random)
     : PictureGameLogic(std::move(images), variant, random) {
@@ -32,7 +14,7 @@ GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant
 }
 
 int GameVanishedLogic::roundCount() const {
-  return std::min(kMaxGrid, vanishedVariantInfo(_variant).baseGrid + (_level - 1) / 2);
+  return std::min(kMaxGrid, arcade_variants::infoOf(_variant).baseGrid + (_level - 1) / 2);
 }
 
 int GameVanishedLogic::columnsFor(int pictures) {
@@ -74,7 +56,7 @@ bool GameVanishedLogic::guess(const QString& file) {
 
 void GameVanishedLogic::startMemorize() {
   _phase = VanishedPhase::memorize;
-  _secondsLeft = vanishedVariantInfo(_variant).memorizeSeconds;
+  _secondsLeft = arcade_variants::infoOf(_variant).memorizeSeconds;
 }
 
 bool GameVanishedLogic::tickMemorize() {

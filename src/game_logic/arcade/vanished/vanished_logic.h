@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "game_logic/arcade/picture_game.h"
+#include "game_logic/arcade/variant_table.h"
 
 enum class VanishedVariant { easy, medium, hard };
 
@@ -22,9 +23,14 @@ struct VanishedVariantInfo {
   int memorizeSeconds;
 };
 
-const VanishedVariantInfo& vanishedVariantInfo(VanishedVariant variant);
-// The variant of an id; none for an unknown one.
-std::optional<VanishedVariant> vanishedVariantOf(const QString& id);
+template <>
+struct arcade_variants::Table<VanishedVariant> {
+  static constexpr VanishedVariantInfo kRows[] = {
+      {"easy", 4, 5},
+      {"medium", 6, 4},
+      {"hard", 8, 3},
+  };
+};
 
 enum class VanishedPhase { memorize, recall };
 

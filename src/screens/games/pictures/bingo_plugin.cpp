@@ -117,7 +117,8 @@ void BingoPlugin::_refresh() {
   if (!_game) return;
   _drawn->setVisible(_game->currentDraw().has_value());
   if (_game->currentDraw()) _drawn->setCells({*_game->currentDraw()}, 1);
-  _ring->setCountdown(_game->drawCountdown(), bingoVariantInfo(_game->variant()).drawSeconds);
+  _ring->setCountdown(_game->drawCountdown(),
+                      arcade_variants::infoOf(_game->variant()).drawSeconds);
   _card->setCells(_game->card(), _game->gridSize(), _game->gridSize());
   _card->setMarked(_game->marked());
 }
@@ -125,15 +126,15 @@ void BingoPlugin::_refresh() {
 void BingoPlugin::create(const QString& variant) {
   _variantId = variant;
   _elapsed = 0;
-  _game.emplace(
-      GameBingoLogic::create(bingoVariantOf(variant).value_or(BingoVariant::easy), _files));
+  _game.emplace(GameBingoLogic::create(
+      arcade_variants::variantOf<BingoVariant>(variant).value_or(BingoVariant::easy), _files));
   _drawTimer.start();
   _refresh();
 }
 
 void BingoPlugin::setGame(const GameBingoLogic& game) {
   _game = game;
-  _variantId = QLatin1String(bingoVariantInfo(game.variant()).id);
+  _variantId = QLatin1String(arcade_variants::infoOf(game.variant()).id);
   if (!game.isWon()) _drawTimer.start();
   _refresh();
   emit changed();

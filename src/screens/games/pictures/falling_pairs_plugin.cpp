@@ -168,7 +168,8 @@ void FallingPairsPlugin::create(const QString& variant) {
   _variantId = variant;
   _flashTimer.stop();
   _flash.reset();
-  _game.emplace(_files, fallingPairsVariantOf(variant).value_or(FallingPairsVariant::easy));
+  _game.emplace(_files, arcade_variants::variantOf<FallingPairsVariant>(variant).value_or(
+                            FallingPairsVariant::easy));
   _sinceFrame.start();
   _frames.start();
   _refresh();
@@ -176,7 +177,7 @@ void FallingPairsPlugin::create(const QString& variant) {
 
 void FallingPairsPlugin::setGame(const GameFallingPairsLogic& game) {
   _game = game;
-  _variantId = QLatin1String(fallingPairsVariantInfo(game.variant()).id);
+  _variantId = QLatin1String(arcade_variants::infoOf(game.variant()).id);
   if (!game.isOver()) {
     _sinceFrame.start();
     _frames.start();

@@ -105,7 +105,8 @@ void GridMemoryPlugin::_refresh() {
 
 void GridMemoryPlugin::create(const QString& variant) {
   _variantId = variant;
-  _game.emplace(gridMemoryVariantOf(variant).value_or(GridMemoryVariant::easy));
+  _game.emplace(
+      arcade_variants::variantOf<GridMemoryVariant>(variant).value_or(GridMemoryVariant::easy));
   _startMemorize();
 }
 
@@ -113,7 +114,7 @@ void GridMemoryPlugin::setGame(const GameGridMemoryLogic& game) {
   _memorize.stop();
   _pause.stop();
   _game = game;
-  _variantId = QLatin1String(gridMemoryVariantInfo(game.variant()).id);
+  _variantId = QLatin1String(arcade_variants::infoOf(game.variant()).id);
   if (game.phase() == GridMemoryPhase::memorize) _memorize.start();
   _refresh();
   emit changed();  // the status line shows the seeded level

@@ -90,7 +90,7 @@ MosaicPlugin::~MosaicPlugin() = default;
 
 QList<ArcadeVariantChoice> MosaicPlugin::variants() const {
   const auto choice = [](MosaicVariant variant, const QString& cs, const QString& en) {
-    const MosaicVariantInfo& info = mosaicVariantInfo(variant);
+    const MosaicVariantInfo& info = arcade_variants::infoOf(variant);
     return ArcadeVariantChoice{QLatin1String(info.id), AppLocalizations::pair(cs, en),
                                secondsText(info.tileIntervalMs) + QStringLiteral(" s/dílek")};
   };
@@ -117,15 +117,16 @@ void MosaicPlugin::_showPicture(const GameMosaicLogic& game) {
 }
 
 GameMosaicLogic MosaicPlugin::_deal(const QString& variant) const {
-  return GameMosaicLogic(_files, mosaicVariantOf(variant).value_or(MosaicVariant::easy));
+  return GameMosaicLogic(
+      _files, arcade_variants::variantOf<MosaicVariant>(variant).value_or(MosaicVariant::easy));
 }
 
 QString MosaicPlugin::_variantIdOf(const GameMosaicLogic& game) const {
-  return QLatin1String(mosaicVariantInfo(game.variant()).id);
+  return QLatin1String(arcade_variants::infoOf(game.variant()).id);
 }
 
 int MosaicPlugin::_intervalMs(const GameMosaicLogic& game) const {
-  return mosaicVariantInfo(game.variant()).tileIntervalMs;
+  return arcade_variants::infoOf(game.variant()).tileIntervalMs;
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeMosaicPlugin() { return std::make_unique<MosaicPlugin>(); }

@@ -77,7 +77,7 @@ PixelRevealPlugin::~PixelRevealPlugin() = default;
 QList<ArcadeVariantChoice> PixelRevealPlugin::variants() const {
   // The description names the phase the game really keeps, taken from the same table.
   const auto choice = [](PixelRevealVariant variant, const QString& cs, const QString& en) {
-    const PixelRevealVariantInfo& info = pixelRevealVariantInfo(variant);
+    const PixelRevealVariantInfo& info = arcade_variants::infoOf(variant);
     return ArcadeVariantChoice{
         QLatin1String(info.id), AppLocalizations::pair(cs, en),
         QString::number(info.phaseIntervalMs / 1000.0, 'g', 3) + QStringLiteral(" s/fáze")};
@@ -106,16 +106,17 @@ void PixelRevealPlugin::_showPicture(const GamePixelRevealLogic& game) {
 }
 
 GamePixelRevealLogic PixelRevealPlugin::_deal(const QString& variant) const {
-  return GamePixelRevealLogic(_files,
-                              pixelRevealVariantOf(variant).value_or(PixelRevealVariant::easy));
+  return GamePixelRevealLogic(
+      _files,
+      arcade_variants::variantOf<PixelRevealVariant>(variant).value_or(PixelRevealVariant::easy));
 }
 
 QString PixelRevealPlugin::_variantIdOf(const GamePixelRevealLogic& game) const {
-  return QLatin1String(pixelRevealVariantInfo(game.variant()).id);
+  return QLatin1String(arcade_variants::infoOf(game.variant()).id);
 }
 
 int PixelRevealPlugin::_intervalMs(const GamePixelRevealLogic& game) const {
-  return pixelRevealVariantInfo(game.variant()).phaseIntervalMs;
+  return arcade_variants::infoOf(game.variant()).phaseIntervalMs;
 }
 
 std::unique_ptr<ArcadeGamePlugin> makePixelRevealPlugin() {

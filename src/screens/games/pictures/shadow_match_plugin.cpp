@@ -172,14 +172,15 @@ void ShadowMatchPlugin::_refresh() {
 void ShadowMatchPlugin::create(const QString& variant) {
   _variantId = variant;
   _answer.stop();
-  _game.emplace(_files, shadowMatchVariantOf(variant).value_or(ShadowMatchVariant::easy));
+  _game.emplace(_files, arcade_variants::variantOf<ShadowMatchVariant>(variant).value_or(
+                            ShadowMatchVariant::easy));
   _round.start();
   _refresh();
 }
 
 void ShadowMatchPlugin::setGame(const GameShadowMatchLogic& game) {
   _game = game;
-  _variantId = QLatin1String(shadowMatchVariantInfo(game.variant()).id);
+  _variantId = QLatin1String(arcade_variants::infoOf(game.variant()).id);
   _answer.stop();
   _round.stop();
   if (!game.isFinished()) {

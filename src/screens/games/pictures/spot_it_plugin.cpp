@@ -109,20 +109,21 @@ void SpotItPlugin::_refresh() {
   if (!_game) return;
   _target->setCells({_game->targetFile()}, 1);
   _bar->setLeft(_game->timeLeft());
-  _grid->setCells(_game->roundImages(), spotItVariantInfo(_game->variant()).columns,
-                  spotItVariantInfo(_game->variant()).rows);
+  _grid->setCells(_game->roundImages(), arcade_variants::infoOf(_game->variant()).columns,
+                  arcade_variants::infoOf(_game->variant()).rows);
 }
 
 void SpotItPlugin::create(const QString& variant) {
   _variantId = variant;
-  _game.emplace(_files, spotItVariantOf(variant).value_or(SpotItVariant::easy));
+  _game.emplace(_files,
+                arcade_variants::variantOf<SpotItVariant>(variant).value_or(SpotItVariant::easy));
   _clock.start();
   _refresh();
 }
 
 void SpotItPlugin::setGame(const GameSpotItLogic& game) {
   _game = game;
-  _variantId = QLatin1String(spotItVariantInfo(game.variant()).id);
+  _variantId = QLatin1String(arcade_variants::infoOf(game.variant()).id);
   if (!game.isOver()) _clock.start();
   _refresh();
   emit statusChanged();

@@ -345,8 +345,9 @@ void SwipeSortPlugin::create(const QString& variant) {
   _variantId = variant;
   _slideBack.stop();
   _cardOffset = 0;
-  _game = GameSwipeSortLogic::create(_files,
-                                     swipeSortVariantOf(variant).value_or(SwipeSortVariant::easy));
+  _game = GameSwipeSortLogic::create(
+      _files,
+      arcade_variants::variantOf<SwipeSortVariant>(variant).value_or(SwipeSortVariant::easy));
   if (_game) _countdown.start();
   _refresh();
 }
@@ -358,7 +359,7 @@ void SwipeSortPlugin::restore(const ArcadeSavedGame& saved) {
 
 void SwipeSortPlugin::setGame(const GameSwipeSortLogic& game) {
   _game = game;
-  _variantId = QLatin1String(swipeSortVariantInfo(game.variant()).id);
+  _variantId = QLatin1String(arcade_variants::infoOf(game.variant()).id);
   if (!game.isOver()) _countdown.start();
   _refresh();
   emit statusChanged();

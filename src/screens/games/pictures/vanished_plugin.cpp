@@ -104,14 +104,15 @@ void VanishedPlugin::_refresh() {
 
 void VanishedPlugin::create(const QString& variant) {
   _variantId = variant;
-  _game.emplace(_files, vanishedVariantOf(variant).value_or(VanishedVariant::easy));
+  _game.emplace(
+      _files, arcade_variants::variantOf<VanishedVariant>(variant).value_or(VanishedVariant::easy));
   _memorize.start();
   _refresh();
 }
 
 void VanishedPlugin::setGame(const GameVanishedLogic& game) {
   _game = game;
-  _variantId = QLatin1String(vanishedVariantInfo(game.variant()).id);
+  _variantId = QLatin1String(arcade_variants::infoOf(game.variant()).id);
   _memorize.stop();
   if (!game.isGameOver() && game.phase() == VanishedPhase::memorize) _memorize.start();
   _refresh();
