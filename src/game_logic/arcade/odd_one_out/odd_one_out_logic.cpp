@@ -19,7 +19,7 @@ std::optional<OddOneOutVariant> oddOneOutVariantOf(const QString& id) {
 
 GameOddOneOutLogic::GameOddOneOutLogic(QStringList images, OddOneOutVariant variant,
                                        GameRandom& random)
-    : PictureGameLogic(std::move(images), variant, random) {
+    : PictureGameLogic(std::move(images), variant, random), LevelClimb(kLives) {
   _generateRound();
 }
 
@@ -56,14 +56,8 @@ void GameOddOneOutLogic::_generateRound() {
 }
 
 bool GameOddOneOutLogic::guess(int cell) {
-  if (_gameOver) return false;
-  if (cell == _oddIndex) {
-    _score += 10 * _level;
-    ++_level;
-    _generateRound();
-    return true;
-  }
-  --_lives;
-  if (_lives <= 0) _gameOver = true;
-  return false;
+  // A miss keeps the round: the odd picture stays where it was.
+  const bool right = answer(cell == _oddIndex);
+  if (right) _generateRound();
+  return right;
 }

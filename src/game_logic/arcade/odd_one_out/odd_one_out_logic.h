@@ -17,7 +17,7 @@ enum class OddOneOutVariant { easy, medium, hard };
 const char* oddOneOutVariantId(OddOneOutVariant variant);
 std::optional<OddOneOutVariant> oddOneOutVariantOf(const QString& id);
 
-class GameOddOneOutLogic : public PictureGameLogic<OddOneOutVariant> {
+class GameOddOneOutLogic : public PictureGameLogic<OddOneOutVariant>, public LevelClimb {
  public:
   static constexpr int kLives = 3;
   static constexpr int kMaxGrid = 6;
@@ -29,10 +29,6 @@ class GameOddOneOutLogic : public PictureGameLogic<OddOneOutVariant> {
   GameOddOneOutLogic(QStringList images, OddOneOutVariant variant,
                      GameRandom& random = GameRandom::forClass(u"odd_one_out"));
 
-  int level() const { return _level; }
-  int lives() const { return _lives; }
-  int score() const { return _score; }
-  bool isGameOver() const { return _gameOver; }
   const QString& baseFile() const { return _baseFile; }
   const QString& oddFile() const { return _oddFile; }
   int oddIndex() const { return _oddIndex; }
@@ -47,10 +43,6 @@ class GameOddOneOutLogic : public PictureGameLogic<OddOneOutVariant> {
 
  private:
   void _generateRound();
-  int _level = 1;
-  int _lives = kLives;
-  int _score = 0;
-  bool _gameOver = false;
   QString _baseFile;
   QString _oddFile;
   int _oddIndex = 0;

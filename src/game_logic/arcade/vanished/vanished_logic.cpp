@@ -8,7 +8,7 @@
 
 GameVanishedLogic::GameVanishedLogic(QStringList images, VanishedVariant variant,
                                      GameRandom& random)
-    : PictureGameLogic(std::move(images), variant, random) {
+    : PictureGameLogic(std::move(images), variant, random), LevelClimb(kLives) {
   _generateRound();
   startMemorize();
 }
@@ -39,19 +39,10 @@ void GameVanishedLogic::_generateRound() {
 }
 
 bool GameVanishedLogic::guess(const QString& file) {
-  if (_gameOver) return false;
-  if (file == _missing) {
-    _score += 10 * qint64(_level);
-    ++_level;
-    _generateRound();
-    return true;
-  }
-  --_lives;
-  if (_lives > 0)
-    _generateRound();
-  else
-    _gameOver = true;
-  return false;
+  const bool right = answer(file == _missing);
+  // A right pick and a lost life alike deal the next grid; the last life leaves the grid as it was.
+  if (!isGameOver()) _generateRound();
+  return right;
 }
 
 void GameVanishedLogic::startMemorize() {
@@ -60,15 +51,15 @@ void GameVanishedLogic::startMemorize() {
 }
 
 bool GameVanishedLogic::tickMemorize() {
-  if (_gameOver || _phase != VanishedPhase::memorize) return false;
+  if (isGameOver() || _phase != VanishedPhase::memorize) return false;
   --_secondsLeft;
   if (_secondsLeft < 1) _phase = VanishedPhase::recall;
   return true;
 }
 
 VanishedPick GameVanishedLogic::pick(const QString& file) {
-  if (_gameOver || _phase != VanishedPhase::recall) return VanishedPick::ignored;
+  if (isGameOver() || _phase != VanishedPhase::recall) return VanishedPick::ignored;
   const bool right = guess(file);
-  if (!_gameOver) startMemorize();
+  if (!isGameOver()) startMemorize();
   return right ? VanishedPick::right : VanishedPick::wrong;
 }

@@ -40,7 +40,7 @@ enum class VanishedPick {
   wrong,
 };
 
-class GameVanishedLogic : public PictureGameLogic<VanishedVariant> {
+class GameVanishedLogic : public PictureGameLogic<VanishedVariant>, public LevelClimb {
  public:
   static constexpr int kLives = 3;
   static constexpr int kCandidates = 4;
@@ -53,10 +53,6 @@ class GameVanishedLogic : public PictureGameLogic<VanishedVariant> {
   GameVanishedLogic(QStringList images, VanishedVariant variant,
                     GameRandom& random = GameRandom::forClass(u"vanished"));
 
-  int level() const { return _level; }
-  int lives() const { return _lives; }
-  qint64 score() const { return _score; }
-  bool isGameOver() const { return _gameOver; }
   // min(12, base + (level − 1) div 2).
   int roundCount() const;
   // The grid as shown while memorising, the vanished picture, the grid shown for the pick and the
@@ -86,10 +82,6 @@ class GameVanishedLogic : public PictureGameLogic<VanishedVariant> {
 
  private:
   void _generateRound();
-  int _level = 1;
-  int _lives = kLives;
-  qint64 _score = 0;
-  bool _gameOver = false;
   QStringList _roundImages;
   QString _missing;
   QStringList _remaining;
