@@ -98,11 +98,12 @@ const Match3EmojiSet& Match3EmojiSet::byId(const QString& id) {
   return all().first();
 }
 
-ArcadeGameIdentity Match3Plugin::identity() const {
-  return {"match3", "auto_awesome_mosaic", 0xFFE91E63, "Trojice", "Match 3"};
-}
-
-Match3Plugin::Match3Plugin() {
+Match3Plugin::Match3Plugin()
+    : HeldGamePlugin({{"match3", "auto_awesome_mosaic", 0xFFE91E63, "Trojice", "Match 3"},
+                      "match3",
+                      "moves",
+                      // Saved while it goes on: the application paused, the page left.
+                      arcadeSaveOnPause | arcadeSaveOnPop}) {
   _waveTimer.setSingleShot(true);
   connect(&_waveTimer, &QTimer::timeout, this, [this] { finishWaveWait(); });
   _shakeTimer.setSingleShot(true);
@@ -319,11 +320,7 @@ void Match3Plugin::create(const QString& variant) {
   _scheduleHint();
 }
 
-void Match3Plugin::restore(const ArcadeSavedGame& saved) {
-  // Read first: a text that does not read leaves the shown game as it was.
-  GameMatch3Logic game = GameMatch3Logic::fromJson(saved.stateJson);
-  _variantId = saved.variant;
-  _game = std::move(game);
+void Match3Plugin::_restored(const ArcadeSavedGame& saved) {
   setEmojiSet(_game->emojiSet);
   _elapsed = saved.elapsedSeconds;
   _running = !_game->isGameOver;

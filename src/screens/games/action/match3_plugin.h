@@ -19,7 +19,7 @@
 
 #include "game_logic/arcade/match3/game_match3_logic.h"
 #include "providers/arcade_score_provider.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class Match3BoardView;
 class QButtonGroup;
@@ -38,7 +38,7 @@ struct Match3EmojiSet {
   static const Match3EmojiSet& byId(const QString& id);
 };
 
-class Match3Plugin : public ArcadeGamePlugin {
+class Match3Plugin : public HeldGamePlugin<GameMatch3Logic> {
   Q_OBJECT
  public:
   static constexpr int kSwapMs = 150;
@@ -53,12 +53,7 @@ class Match3Plugin : public ArcadeGamePlugin {
   Match3Plugin();
   ~Match3Plugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("match3"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("moves"); }
-  // Saved while it goes on: the application paused, the page left.
-  int saveMoments() const override { return arcadeSaveOnPause | arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
   // The leaderboard shows the variant picked, played or resumed, and the switcher's own pick.
   bool leaderboardFollowsPlayedVariant() const override { return true; }
@@ -76,9 +71,7 @@ class Match3Plugin : public ArcadeGamePlugin {
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isGameOver; }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->score : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -104,7 +97,6 @@ class Match3Plugin : public ArcadeGamePlugin {
   void finishShake();
   void showHint();
 
-  const std::optional<GameMatch3Logic>& game() const { return _game; }
   // Seeds the game of a render entry or a test (its board, counters and variant).
   void setGame(const GameMatch3Logic& game);
   const QString& emojiSetId() const { return _emojiSet; }
@@ -117,6 +109,7 @@ class Match3Plugin : public ArcadeGamePlugin {
   Match3BoardView* board() const { return _board; }
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   enum class WaveWait { none, swap, shrink, fall };
 
   void _resetView();
@@ -132,8 +125,6 @@ class Match3Plugin : public ArcadeGamePlugin {
   void _refreshChips();
   void _retranslate();
 
-  std::optional<GameMatch3Logic> _game;
-  QString _variantId = QStringLiteral("moves");
   QString _emojiSet = QStringLiteral("camp");
   qint64 _elapsed = 0;
   bool _running = false;

@@ -30,11 +30,12 @@ QString foodEatenOf(const Json& metadata, const QString& absent) {
 
 }  // namespace
 
-ArcadeGameIdentity SnakePlugin::identity() const {
-  return {"snake", "pest_control", 0xFF4CAF50, "Snake", nullptr, true};
-}
-
-SnakePlugin::SnakePlugin() {
+SnakePlugin::SnakePlugin()
+    : HeldGamePlugin(
+          {{"snake", "pest_control", 0xFF4CAF50, "Snake", nullptr, true},
+           "snake",
+           "medium",
+           arcadeSaveOnPop | arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveOnGameTabLeft}) {
   _stepTimer.setTimerType(Qt::PreciseTimer);
   connect(&_stepTimer, &QTimer::timeout, this, [this] { step(); });
 }
@@ -136,11 +137,8 @@ void SnakePlugin::create(const QString& variant) {
   _refresh();
 }
 
-void SnakePlugin::restore(const ArcadeSavedGame& saved) {
+void SnakePlugin::_restored(const ArcadeSavedGame&) {
   // The grid comes from the state; the step time from the saved variant.
-  GameSnakeLogic game = GameSnakeLogic::fromJson(saved.stateJson);
-  _variantId = saved.variant;
-  _game = std::move(game);
   _refresh();
 }
 

@@ -11,7 +11,7 @@
 
 #include "game_logic/arcade/snake/snake_logic.h"
 #include "screens/games/action/snake_view.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 struct SnakeSpeed {
   const char* id;
@@ -24,19 +24,13 @@ const QList<SnakeSpeed>& snakeSpeeds();
 // The speed of `id`; "medium" for an id it does not know.
 const SnakeSpeed& snakeSpeed(const QString& id);
 
-class SnakePlugin : public ArcadeGamePlugin {
+class SnakePlugin : public HeldGamePlugin<GameSnakeLogic> {
   Q_OBJECT
  public:
   SnakePlugin();
   ~SnakePlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("snake"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("medium"); }
-  int saveMoments() const override {
-    return arcadeSaveOnPop | arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveOnGameTabLeft;
-  }
   bool pausesWhenSaved() const override { return true; }
   bool allowLandscapeZoom() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
@@ -50,9 +44,7 @@ class SnakePlugin : public ArcadeGamePlugin {
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isGameOver; }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->score() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -66,15 +58,13 @@ class SnakePlugin : public ArcadeGamePlugin {
   // runs.
   void swipe(SnakeDirection direction);
   QTimer* stepTimer() { return &_stepTimer; }
-  const std::optional<GameSnakeLogic>& game() const { return _game; }
   SnakeGameView* gameView() const { return _view; }
   // Seeds the game of a render entry or a test.
   void setGame(const GameSnakeLogic& game);
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<GameSnakeLogic> _game;
-  QString _variantId = QStringLiteral("medium");
   bool _playing = false;
   qint64 _elapsed = 0;
   bool _landscape = false;

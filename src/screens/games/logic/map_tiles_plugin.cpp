@@ -84,11 +84,11 @@ class MapTilesBox : public QWidget {
 
 }  // namespace
 
-ArcadeGameIdentity MapTilesPlugin::identity() const {
-  return {"map_tiles", "map", 0xFF009688, "Mapové dlaždice", nullptr, true};
-}
-
-MapTilesPlugin::MapTilesPlugin() = default;
+MapTilesPlugin::MapTilesPlugin()
+    : HeldGamePlugin({{"map_tiles", "map", 0xFF009688, "Mapové dlaždice", nullptr, true},
+                      "map_tiles",
+                      "map_3",
+                      arcadeSaveOnPop}) {}
 
 MapTilesPlugin::~MapTilesPlugin() {
   // Loads still under way end at their next step: their generation no longer matches.
@@ -428,7 +428,7 @@ void MapTilesPlugin::tapTile(int index) {
 // ---- The game's life ----
 
 void MapTilesPlugin::create(const QString& variant) {
-  _variant = variant;
+  _variantId = variant;
   GameRandom random = GameRandom::fresh(u"map_tiles");
   _game = MapTilesGame::create(MapTilesVariant::fromId(variant), random);
   _elapsed = 0;
@@ -436,21 +436,18 @@ void MapTilesPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void MapTilesPlugin::restore(const ArcadeSavedGame& saved) {
-  MapTilesGame game = MapTilesGame::fromJson(saved.stateJson);
-  _variant = saved.variant;
-  _game = std::move(game);
+void MapTilesPlugin::_restored(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   _loadTiles();
   _refresh();
 }
 
 QString MapTilesPlugin::choiceStatusLine(bool) const {
-  return MapTilesVariant::fromId(_variant).label();
+  return MapTilesVariant::fromId(_variantId).label();
 }
 
 QString MapTilesPlugin::statusLine(qint64 elapsedSeconds, bool) const {
-  const QString label = MapTilesVariant::fromId(_variant).label();
+  const QString label = MapTilesVariant::fromId(_variantId).label();
   if (!_game) return label;
   return label + QStringLiteral("  |  Kliknutí ") + QString::number(_game->clicks) +
          QStringLiteral("  |  Skóre ") + QString::number(_game->computeScore(elapsedSeconds)) +

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "game_logic/arcade/map_tiles/map_tiles_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class ImageCache;
 class MapTilesGridView;
@@ -26,7 +26,7 @@ class QLabel;
 class QPushButton;
 class QVariantAnimation;
 
-class MapTilesPlugin : public ArcadeGamePlugin {
+class MapTilesPlugin : public HeldGamePlugin<MapTilesGame> {
   Q_OBJECT
  public:
   enum class TileState { loading, loaded, failed };
@@ -34,11 +34,7 @@ class MapTilesPlugin : public ArcadeGamePlugin {
   MapTilesPlugin();
   ~MapTilesPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("map_tiles"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("map_3"); }
-  int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
   QCoro::Task<std::optional<ArcadeResumeChoice>> checkResume(QWidget* context,
@@ -54,9 +50,7 @@ class MapTilesPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isWon(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->computeScore(_elapsed) : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -75,11 +69,10 @@ class MapTilesPlugin : public ArcadeGamePlugin {
   QString selectedSource() const { return _selectedSource; }
   int selectedGridSize() const { return _selectedGridSize; }
   // The variant of the last game started or resumed ("map_3" at first).
-  QString playedVariant() const { return _variant; }
+  QString playedVariant() const { return _variantId; }
 
   // The cache the tiles load through (tests); the application's shared one when never set.
   void setImageCache(ImageCache* cache);
-  const std::optional<MapTilesGame>& game() const { return _game; }
   bool isPlaying() const { return _game && _phase == ArcadePhase::playing; }
   TileState tileState(int index) const;
   QImage tileImage(int index) const;
@@ -93,6 +86,7 @@ class MapTilesPlugin : public ArcadeGamePlugin {
   QPushButton* startButton() const { return _start; }
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   struct Tile {
     QUrl url;
     TileState state = TileState::loading;
@@ -105,8 +99,6 @@ class MapTilesPlugin : public ArcadeGamePlugin {
   void _refresh();
   void _refreshPanel();
 
-  std::optional<MapTilesGame> _game;
-  QString _variant = QStringLiteral("map_3");
   QString _selectedSource = QStringLiteral("map");
   int _selectedGridSize = 3;
   qint64 _elapsed = 0;

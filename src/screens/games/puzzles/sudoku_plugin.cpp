@@ -69,11 +69,10 @@ class SudokuChoicePanel : public QWidget {
 
 }  // namespace
 
-ArcadeGameIdentity SudokuPlugin::identity() const {
-  return {"sudoku", "grid_4x4", 0xFF009688, "Sudoku"};
-}
-
-SudokuPlugin::SudokuPlugin() : _pictures(new PuzzlePictures(this)) {
+SudokuPlugin::SudokuPlugin()
+    : HeldGamePlugin(
+          {{"sudoku", "grid_4x4", 0xFF009688, "Sudoku"}, "sudoku", "medium", arcadeSaveOnPop}),
+      _pictures(new PuzzlePictures(this)) {
   connect(_pictures, &PuzzlePictures::arrived, this, [this] { _refresh(); });
 }
 
@@ -127,14 +126,14 @@ QWidget* SudokuPlugin::preGameView() {
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 8);
   _selector = new ArcadeVariantSelector(
-      icon(), color(), QStringLiteral("Vyber variantu"), variants(), _variant,
+      icon(), color(), QStringLiteral("Vyber variantu"), variants(), _variantId,
       [this](const QString& id) {
-        _variant = id;
+        _variantId = id;
         emit variantRequested(id);
         emit statusChanged();
       },
       [this] {
-        emit variantRequested(_variant);
+        emit variantRequested(_variantId);
         emit startRequested();
       });
   // "Spustit hru" in both languages.
@@ -241,7 +240,7 @@ void SudokuPlugin::phaseChanged(ArcadePhase phase) {
   if (phase != ArcadePhase::playing) _selected.reset();
   if (phase == ArcadePhase::choosing) {
     _notesMode = false;
-    if (_selector) _selector->setSelectedId(_variant);
+    if (_selector) _selector->setSelectedId(_variantId);
   }
   _refresh();
 }
@@ -260,7 +259,7 @@ void SudokuPlugin::_refresh() {
 
 void SudokuPlugin::create(const QString& variant) {
   const SudokuDifficulty& difficulty = SudokuDifficulty::byId(variant);
-  _variant = variant;
+  _variantId = variant;
   _game = SudokuGame::newGame(difficulty, _imageFiles);
   _elapsed = 0;
   _selected.reset();
@@ -268,10 +267,7 @@ void SudokuPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void SudokuPlugin::restore(const ArcadeSavedGame& saved) {
-  SudokuGame game = SudokuGame::fromJson(saved.stateJson);
-  _variant = saved.variant;
-  _game = std::move(game);
+void SudokuPlugin::_restored(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   _selected.reset();
   _notesMode = false;
@@ -279,11 +275,11 @@ void SudokuPlugin::restore(const ArcadeSavedGame& saved) {
 }
 
 QString SudokuPlugin::choiceStatusLine(bool) const {
-  return arcadeVariantLabel(variants(), _variant);
+  return arcadeVariantLabel(variants(), _variantId);
 }
 
 QString SudokuPlugin::statusLine(qint64 elapsedSeconds, bool) const {
-  const QString label = arcadeVariantLabel(variants(), _variant);
+  const QString label = arcadeVariantLabel(variants(), _variantId);
   if (!_game) return label;
   return QStringLiteral("%1  |  Chyby %2  |  Skóre %3  |  %4")
       .arg(label)
@@ -300,7 +296,7 @@ ArcadeGameEnd SudokuPlugin::end(qint64 elapsedSeconds) const {
   e.metadata = Json{{"won", true},
                     {"moves", _game->moves},
                     {"mistakes", _game->mistakes},
-                    {"variant", _variant.toStdString()},
+                    {"variant", _variantId.toStdString()},
                     {"hints", _showHints}};
   e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) +
                    formatArcadeDuration(elapsedSeconds),

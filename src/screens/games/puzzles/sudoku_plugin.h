@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "game_logic/arcade/sudoku/sudoku_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class PuzzlePictures;
 class PuzzleStatRow;
@@ -21,17 +21,13 @@ class QPushButton;
 class SudokuBoardView;
 class SudokuPad;
 
-class SudokuPlugin : public ArcadeGamePlugin {
+class SudokuPlugin : public HeldGamePlugin<SudokuGame> {
   Q_OBJECT
  public:
   SudokuPlugin();
   ~SudokuPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("sudoku"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("medium"); }
-  int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
   ArcadeNewGameButton newGameButton() const override { return ArcadeNewGameButton::beforeHelp; }
@@ -47,9 +43,7 @@ class SudokuPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isSolved(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->computeScore(_elapsed) : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -68,7 +62,6 @@ class SudokuPlugin : public ArcadeGamePlugin {
   // The pictures to map values to (the page loads them once after its first frame).
   void setImageFiles(const QStringList& files);
 
-  const std::optional<SudokuGame>& game() const { return _game; }
   std::optional<QPoint> selected() const { return _selected; }  // (col, row)
   bool notesMode() const { return _notesMode; }
   bool showHints() const { return _showHints; }
@@ -91,9 +84,8 @@ class SudokuPlugin : public ArcadeGamePlugin {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<SudokuGame> _game;
-  QString _variant = QStringLiteral("medium");
   qint64 _elapsed = 0;
   ArcadePhase _phase = ArcadePhase::choosing;
   std::optional<QPoint> _selected;

@@ -76,11 +76,11 @@ class ColorMatchBoard : public QWidget {
   std::function<void(int)> _onTap;
 };
 
-ArcadeGameIdentity ColorMatchPlugin::identity() const {
-  return {"color_match", "palette", 0xFF9C27B0, "Color Match"};
-}
-
-ColorMatchPlugin::ColorMatchPlugin() {
+ColorMatchPlugin::ColorMatchPlugin()
+    : HeldGamePlugin({{"color_match", "palette", 0xFF9C27B0, "Color Match"},
+                      "color_match",
+                      "normal",
+                      arcadeSaveOnPop}) {
   _feedbackTimer.setSingleShot(true);
   _feedbackTimer.setInterval(kFeedbackMs);
   connect(&_feedbackTimer, &QTimer::timeout, this, [this] { finishFeedback(); });
@@ -207,12 +207,9 @@ void ColorMatchPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void ColorMatchPlugin::restore(const ArcadeSavedGame& saved) {
-  ColorMatchGame game = ColorMatchGame::fromJson(saved.stateJson);
+void ColorMatchPlugin::_restored(const ArcadeSavedGame&) {
   _feedbackTimer.stop();
   _feedback.reset();
-  _variantId = saved.variant;
-  _game = std::move(game);
   _refresh();
 }
 

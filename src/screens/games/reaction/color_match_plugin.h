@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "game_logic/arcade/color_match/color_match_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class ColorMatchBoard;
 class ReactionInfoChip;
 class QLabel;
 
-class ColorMatchPlugin : public ArcadeGamePlugin {
+class ColorMatchPlugin : public HeldGamePlugin<ColorMatchGame> {
   Q_OBJECT
  public:
   static constexpr int kFeedbackMs = 350;
@@ -28,11 +28,7 @@ class ColorMatchPlugin : public ArcadeGamePlugin {
   ColorMatchPlugin();
   ~ColorMatchPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("color_match"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
-  int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   std::optional<ArcadeLives> lives() const override;
@@ -44,9 +40,7 @@ class ColorMatchPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isGameOver; }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->score : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -58,7 +52,6 @@ class ColorMatchPlugin : public ArcadeGamePlugin {
   void tapCell(int index);
   // The end of the feedback (its timer calls this; tests call it for a fake clock).
   void finishFeedback();
-  const std::optional<ColorMatchGame>& game() const { return _game; }
   const std::optional<Feedback>& feedback() const { return _feedback; }
   QTimer* feedbackTimer() { return &_feedbackTimer; }
   QWidget* board() const;
@@ -68,10 +61,9 @@ class ColorMatchPlugin : public ArcadeGamePlugin {
   void setGame(const ColorMatchGame& game, const QString& variant);
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<ColorMatchGame> _game;
   std::optional<Feedback> _feedback;
-  QString _variantId = QStringLiteral("normal");
   bool _playing = false;
   bool _landscape = false;
   QTimer _feedbackTimer;

@@ -132,12 +132,12 @@ class FlappyView : public QWidget {
   std::function<void()> _onTap;
 };
 
-ArcadeGameIdentity FlappyPlugin::identity() const {
-  return {"flappy", "flight", 0xFF03A9F4, "Flappy Bird"};
-}
-
 FlappyPlugin::FlappyPlugin(std::unique_ptr<FrameTicker> ticker)
-    : _ticker(ticker ? std::move(ticker) : std::make_unique<PreciseFrameTicker>()) {
+    : HeldGamePlugin({{"flappy", "flight", 0xFF03A9F4, "Flappy Bird"},
+                      "flappy",
+                      "normal",
+                      arcadeSaveOnGameTabLeft}),
+      _ticker(ticker ? std::move(ticker) : std::make_unique<PreciseFrameTicker>()) {
   connect(_ticker.get(), &FrameTicker::frame, this, [this](qint64 t) { _onFrame(t); });
 }
 
@@ -212,10 +212,7 @@ void FlappyPlugin::create(const QString& variant) {
   if (_view) _view->update();
 }
 
-void FlappyPlugin::restore(const ArcadeSavedGame& saved) {
-  FlappyGame game = FlappyGame::fromJson(saved.stateJson);
-  _variantId = saved.variant;
-  _game = std::move(game);
+void FlappyPlugin::_restored(const ArcadeSavedGame&) {
   _steps.reset();
   if (_view) _view->update();
 }

@@ -11,20 +11,16 @@
 
 #include "game_logic/arcade/flappy/flappy_logic.h"
 #include "game_logic/arcade/frame_ticker.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
-class FlappyPlugin : public ArcadeGamePlugin {
+class FlappyPlugin : public HeldGamePlugin<FlappyGame> {
   Q_OBJECT
  public:
   // The ticker that drives the game; none: a precise one at about 60 frames a second.
   explicit FlappyPlugin(std::unique_ptr<FrameTicker> ticker = nullptr);
   ~FlappyPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("flappy"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("normal"); }
-  int saveMoments() const override { return arcadeSaveOnGameTabLeft; }
   bool usesPlainPage() const override { return true; }
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
 
@@ -33,9 +29,7 @@ class FlappyPlugin : public ArcadeGamePlugin {
   void phaseChanged(ArcadePhase phase) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isGameOver; }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->score : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -48,18 +42,16 @@ class FlappyPlugin : public ArcadeGamePlugin {
 
   // A tap on the play area.
   void tap();
-  const std::optional<FlappyGame>& game() const { return _game; }
   FrameTicker* ticker() const { return _ticker.get(); }
   QWidget* playArea() const { return _view; }
   // Seeds the game of a render entry.
   void setGame(const FlappyGame& game);
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _onFrame(qint64 microseconds);
   std::unique_ptr<FrameTicker> _ticker;
   FrameSteps _steps;
-  std::optional<FlappyGame> _game;
-  QString _variantId = QStringLiteral("normal");
   bool _playing = false;
   QPointer<QWidget> _view;
 };
