@@ -69,9 +69,11 @@ class PlanarityPluginView : public QWidget {
 
 }  // namespace
 
-ArcadeGameIdentity PlanarityPlugin::identity() const {
-  return {"planarity", "device_hub", 0xFF3F51B5, "Planarity"};
-}
+PlanarityPlugin::PlanarityPlugin()
+    : HeldGamePlugin({{"planarity", "device_hub", 0xFF3F51B5, "Planarity"},
+                      "planarity",
+                      "medium",
+                      arcadeSaveOnPop}) {}
 
 QList<ArcadeVariantChoice> PlanarityPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
@@ -159,11 +161,7 @@ void PlanarityPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void PlanarityPlugin::restore(const ArcadeSavedGame& saved) {
-  // Read first: a text that does not read leaves the shown game as it was.
-  PlanarityGame game = PlanarityGame::fromJson(saved.stateJson);
-  _game = std::move(game);
-  _variantId = saved.variant;
+void PlanarityPlugin::_restored(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   _dragged.reset();
   _refresh();

@@ -9,20 +9,18 @@
 #include <optional>
 
 #include "game_logic/arcade/planarity/planarity_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class QLabel;
 class PlanarityBoardView;
 
-class PlanarityPlugin : public ArcadeGamePlugin {
+class PlanarityPlugin : public HeldGamePlugin<PlanarityGame> {
   Q_OBJECT
  public:
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("planarity"); }
+  PlanarityPlugin();
+
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("medium"); }
-  int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
@@ -31,9 +29,7 @@ class PlanarityPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->crossingCount == 0; }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return scoreOf(_game ? _game->moves : 0, _elapsed); }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -48,17 +44,15 @@ class PlanarityPlugin : public ArcadeGamePlugin {
   void press(QPointF position);
   void drag(QPointF position);
   void release();
-  const std::optional<PlanarityGame>& game() const { return _game; }
   std::optional<int> draggedNode() const { return _dragged; }
   PlanarityBoardView* board() const { return _board; }
   // Seeds the game of a render entry.
   void setGame(const PlanarityGame& game);
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<PlanarityGame> _game;
   std::optional<int> _dragged;
-  QString _variantId = QStringLiteral("medium");
   qint64 _elapsed = 0;
   bool _landscape = false;
   QPointer<QWidget> _view;

@@ -58,9 +58,11 @@ QLabel* tentsLegendLabel(const QString& text, const QString& name) {
 
 }  // namespace
 
-ArcadeGameIdentity TentsPlugin::identity() const {
-  return {"tents_trees", "park", 0xFF4CAF50, "Stany a stromy", nullptr, true};
-}
+TentsPlugin::TentsPlugin()
+    : HeldGamePlugin({{"tents_trees", "park", 0xFF4CAF50, "Stany a stromy", nullptr, true},
+                      "tents_trees",
+                      "medium",
+                      arcadeSaveOnPop}) {}
 
 QList<ArcadeVariantChoice> TentsPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
@@ -165,11 +167,7 @@ void TentsPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void TentsPlugin::restore(const ArcadeSavedGame& saved) {
-  // Read first: a text that does not read leaves the shown game as it was.
-  TentsGame game = TentsGame::fromJson(saved.stateJson);
-  _game = std::move(game);
-  _variantId = saved.variant;
+void TentsPlugin::_restored(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   _refresh();
 }

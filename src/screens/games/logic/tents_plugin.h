@@ -7,22 +7,20 @@
 #include <optional>
 
 #include "game_logic/arcade/tents/tents_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class QLabel;
 class TentsBoardView;
 
-class TentsPlugin : public ArcadeGamePlugin {
+class TentsPlugin : public HeldGamePlugin<TentsGame> {
   Q_OBJECT
  public:
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("tents_trees"); }
+  TentsPlugin();
+
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   QList<ArcadeVariantChoice> variants() const override;
   // The switcher names a variant by its label's first word ("Lehce").
   QList<ArcadeVariantChoice> leaderboardSwitcherChoices() const override;
-  QString defaultVariant() const override { return QStringLiteral("medium"); }
-  int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
   bool leaderboardFollowsPlayedVariant() const override { return true; }
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
@@ -31,9 +29,7 @@ class TentsPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isWon; }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return scoreAfter(_elapsed); }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -42,7 +38,6 @@ class TentsPlugin : public ArcadeGamePlugin {
 
   static qint64 scoreAfter(qint64 seconds) { return std::max<qint64>(100, 1000 - 3 * seconds); }
   void tapCell(int row, int col);
-  const std::optional<TentsGame>& game() const { return _game; }
   TentsBoardView* board() const { return _board; }
   // The orange line under the board (portrait, every hint fitting, not won).
   QLabel* warning() const { return _warningText; }
@@ -50,9 +45,8 @@ class TentsPlugin : public ArcadeGamePlugin {
   QWidget* legend() const { return _legend; }
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<TentsGame> _game;
-  QString _variantId = QStringLiteral("medium");
   qint64 _elapsed = 0;
   bool _landscape = false;
   QPointer<QWidget> _view;

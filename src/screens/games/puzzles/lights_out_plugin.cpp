@@ -39,9 +39,11 @@ constexpr qreal kLightGap = 6;
 
 }  // namespace
 
-ArcadeGameIdentity LightsOutPlugin::identity() const {
-  return {"lights_out", "lightbulb", 0xFFFFC107, "Zhasni!", nullptr, true};
-}
+LightsOutPlugin::LightsOutPlugin()
+    : HeldGamePlugin({{"lights_out", "lightbulb", 0xFFFFC107, "Zhasni!", nullptr, true},
+                      "lights_out",
+                      "medium",
+                      arcadeSaveOnPop}) {}
 
 QList<ArcadeVariantChoice> LightsOutPlugin::variants() const {
   QList<ArcadeVariantChoice> choices;
@@ -122,17 +124,14 @@ bool LightsOutPlugin::keyDown(QKeyEvent* event) {
 
 void LightsOutPlugin::create(const QString& variant) {
   const LightsOutVariant& v = lightsOutVariant(variant);
-  _variant = QLatin1String(v.id);
+  _variantId = QLatin1String(v.id);
   _game.emplace(v.size, v.scramble);
   _elapsed = 0;
   if (_board) _board->resetCursor();
   _refresh();
 }
 
-void LightsOutPlugin::restore(const ArcadeSavedGame& saved) {
-  LightsOutGame game = LightsOutGame::fromJson(saved.stateJson);
-  _variant = saved.variant;
-  _game = std::move(game);
+void LightsOutPlugin::_restored(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   if (_board) _board->resetCursor();
   _refresh();
@@ -140,7 +139,7 @@ void LightsOutPlugin::restore(const ArcadeSavedGame& saved) {
 
 QString LightsOutPlugin::statusLine(qint64 elapsedSeconds, bool landscape) const {
   if (!_game) return {};
-  const QString label = arcadeVariantLabel(variants(), _variant);
+  const QString label = arcadeVariantLabel(variants(), _variantId);
   if (landscape) {
     return QStringLiteral("%1 • svítí %2 • tahů %3 • skóre %4 • %5")
         .arg(label)
@@ -160,7 +159,8 @@ ArcadeGameEnd LightsOutPlugin::end(qint64 elapsedSeconds) const {
   e.outcome = GameOutcome::win;
   if (!_game) return e;
   e.score = _game->score(elapsedSeconds);
-  e.metadata = Json{{"won", true}, {"moves", _game->moves()}, {"variant", _variant.toStdString()}};
+  e.metadata =
+      Json{{"won", true}, {"moves", _game->moves()}, {"variant", _variantId.toStdString()}};
   e.details = {QStringLiteral("Tahů: %1").arg(_game->moves()),
                QStringLiteral("Čas: ") + formatArcadeDuration(elapsedSeconds)};
   e.title = QStringLiteral("Zhasnuto! 💡");

@@ -7,20 +7,18 @@
 #include <optional>
 
 #include "game_logic/arcade/lights_out/lights_out_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class LightsOutBoard;
 class PuzzleStatRow;
 
-class LightsOutPlugin : public ArcadeGamePlugin {
+class LightsOutPlugin : public HeldGamePlugin<LightsOutGame> {
   Q_OBJECT
  public:
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("lights_out"); }
+  LightsOutPlugin();
+
   QString variantChoiceTitle() const override { return QStringLiteral("Vyber obtížnost"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("medium"); }
-  int saveMoments() const override { return arcadeSaveOnPop; }
   bool allowLandscapeZoom() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
   void showElapsed(qint64 elapsedSeconds, bool landscape) override;
@@ -29,9 +27,7 @@ class LightsOutPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isWon(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->score(_elapsed) : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -41,13 +37,11 @@ class LightsOutPlugin : public ArcadeGamePlugin {
 
   // A press on the light at (row, col).
   void press(int row, int col);
-  const std::optional<LightsOutGame>& game() const { return _game; }
   LightsOutBoard* board() const { return _board; }
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<LightsOutGame> _game;
-  QString _variant = QStringLiteral("medium");
   qint64 _elapsed = 0;
   QPointer<QWidget> _view;
   LightsOutBoard* _board = nullptr;

@@ -68,11 +68,11 @@ QColor numberColour(int n) {
 
 }  // namespace
 
-ArcadeGameIdentity MinesweeperPlugin::identity() const {
-  return {"minesweeper", "grid_on", 0xFF607D8B, "Hledání min", nullptr, true};
-}
-
-MinesweeperPlugin::MinesweeperPlugin() {
+MinesweeperPlugin::MinesweeperPlugin()
+    : HeldGamePlugin({{"minesweeper", "grid_on", 0xFF607D8B, "Hledání min", nullptr, true},
+                      "minesweeper",
+                      "beginner",
+                      arcadeSaveOnPause | arcadeSaveOnDetach}) {
   _clock.setInterval(1000);
   connect(&_clock, &QTimer::timeout, this, [this] { tick(); });
 }
@@ -260,7 +260,7 @@ void MinesweeperPlugin::_afterMove() {
 void MinesweeperPlugin::create(const QString& variant) {
   const MinesweeperVariant& v = minesweeperVariant(variant);
   _clock.stop();
-  _variant = QLatin1String(v.id);
+  _variantId = QLatin1String(v.id);
   _game.emplace(v.rows, v.cols, v.mines);
   _elapsed = 0;
   _selected.reset();
@@ -270,11 +270,8 @@ void MinesweeperPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void MinesweeperPlugin::restore(const ArcadeSavedGame& saved) {
-  MinesweeperGame game = MinesweeperGame::fromJson(saved.stateJson);
+void MinesweeperPlugin::_restored(const ArcadeSavedGame& saved) {
   _clock.stop();
-  _variant = saved.variant;
-  _game = std::move(game);
   _elapsed = std::max<qint64>(0, saved.elapsedSeconds);
   _selected.reset();
   _cursor = {};
@@ -286,7 +283,7 @@ void MinesweeperPlugin::restore(const ArcadeSavedGame& saved) {
 QString MinesweeperPlugin::statusLine(qint64 elapsedSeconds, bool) const {
   if (!_game) return {};
   return QStringLiteral("%1  |  Miny %2  |  Zbývá %3  |  Odkryto %4/%5  |  Čas %6")
-      .arg(arcadeVariantLabel(variants(), _variant))
+      .arg(arcadeVariantLabel(variants(), _variantId))
       .arg(_game->mines())
       .arg(_game->remainingMines())
       .arg(_game->uncoveredSafe())
@@ -300,7 +297,7 @@ ArcadeGameEnd MinesweeperPlugin::end(qint64 elapsedSeconds) const {
   const bool won = _game->isWon();
   e.outcome = won ? GameOutcome::win : GameOutcome::lose;
   e.score = won ? std::max<qint64>(0, 100 * qint64(_game->mines()) - elapsedSeconds) : 0;
-  e.metadata = Json{{"won", won}, {"mines", _game->mines()}, {"variant", _variant.toStdString()}};
+  e.metadata = Json{{"won", won}, {"mines", _game->mines()}, {"variant", _variantId.toStdString()}};
   const QString time = formatArcadeDuration(elapsedSeconds);
   if (won) {
     e.details = {AppLocalizations::pair(QStringLiteral("Čas: "), QStringLiteral("Time: ")) + time,

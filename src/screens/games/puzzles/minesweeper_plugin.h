@@ -14,22 +14,18 @@
 #include <optional>
 
 #include "game_logic/arcade/minesweeper/minesweeper_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class MinesweeperBoard;
 class PuzzleStatRow;
 class QLabel;
 
-class MinesweeperPlugin : public ArcadeGamePlugin {
+class MinesweeperPlugin : public HeldGamePlugin<MinesweeperGame> {
   Q_OBJECT
  public:
   MinesweeperPlugin();
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("minesweeper"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("beginner"); }
-  int saveMoments() const override { return arcadeSaveOnPause | arcadeSaveOnDetach; }
   bool allowLandscapeZoom() const override { return true; }
   bool usesPageClock() const override { return false; }
   std::optional<qint64> playTimeSeconds() const override { return _elapsed; }
@@ -40,9 +36,7 @@ class MinesweeperPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && (_game->isGameOver() || _game->isWon()); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -61,7 +55,6 @@ class MinesweeperPlugin : public ArcadeGamePlugin {
   // One second of the game's clock (its timer calls this; tests call it for a fake clock).
   void tick();
   bool isClockRunning() const { return _clock.isActive(); }
-  const std::optional<MinesweeperGame>& game() const { return _game; }
   MinesweeperBoard* board() const { return _board; }
   std::optional<QPoint> selected() const { return _selected; }  // (col, row)
   QPoint cursor() const { return _cursor; }                     // (col, row)
@@ -70,11 +63,10 @@ class MinesweeperPlugin : public ArcadeGamePlugin {
   const QTransform& transformController() const { return _transformController; }
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _afterMove();
   void _refresh();
   bool _playing() const { return _game && _phase == ArcadePhase::playing && !isFinished(); }
-  std::optional<MinesweeperGame> _game;
-  QString _variant = QStringLiteral("beginner");
   qint64 _elapsed = 0;
   ArcadePhase _phase = ArcadePhase::choosing;
   std::optional<QPoint> _selected;

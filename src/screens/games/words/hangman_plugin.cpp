@@ -83,11 +83,13 @@ const HangmanVariant& HangmanVariant::byId(const QString& id) {
   return all()[2];
 }
 
-ArcadeGameIdentity HangmanPlugin::identity() const {
-  return {"hangman", "no_backpack", 0xFF795548, "Šibenice"};
-}
-
-HangmanPlugin::HangmanPlugin(WordPoolService* pools, ApiService* api) : _pools(pools), _api(api) {}
+HangmanPlugin::HangmanPlugin(WordPoolService* pools, ApiService* api)
+    : HeldGamePlugin({{"hangman", "no_backpack", 0xFF795548, "Šibenice"},
+                      "hangman",
+                      "medium",
+                      arcadeSaveOnPop}),
+      _pools(pools),
+      _api(api) {}
 
 HangmanPlugin::~HangmanPlugin() = default;
 
@@ -356,7 +358,7 @@ void HangmanPlugin::showElapsed(qint64 elapsedSeconds, bool) {
 }
 
 void HangmanPlugin::create(const QString& variant) {
-  _variant = variant;
+  _variantId = variant;
   _selected = variant;
   _game = HangmanGame::newGame(_pendingWord.value_or(QString()));
   _pendingWord.reset();
@@ -364,10 +366,7 @@ void HangmanPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void HangmanPlugin::restore(const ArcadeSavedGame& saved) {
-  HangmanGame game = HangmanGame::fromJson(saved.stateJson);
-  _game = std::move(game);
-  _variant = saved.variant;
+void HangmanPlugin::_restored(const ArcadeSavedGame& saved) {
   _selected = saved.variant;
   if (_selector) _selector->setSelectedId(saved.variant);
   _elapsed = saved.elapsedSeconds;
@@ -389,8 +388,8 @@ QString HangmanPlugin::statusLine(qint64 elapsedSeconds, bool) const {
   if (!_game) return {};
   const auto& all = HangmanVariant::all();
   const bool known = std::any_of(all.begin(), all.end(),
-                                 [this](const HangmanVariant& v) { return v.id == _variant; });
-  return (known ? HangmanVariant::byId(_variant).label : _variant) + QStringLiteral("  |  ") +
+                                 [this](const HangmanVariant& v) { return v.id == _variantId; });
+  return (known ? HangmanVariant::byId(_variantId).label : _variantId) + QStringLiteral("  |  ") +
          formatArcadeDuration(elapsedSeconds);
 }
 
@@ -403,7 +402,7 @@ ArcadeGameEnd HangmanPlugin::end(qint64 elapsedSeconds) const {
   e.metadata = Json{{"won", won},
                     {"wrong", _game->wrongGuesses()},
                     {"word", _game->word().toStdString()},
-                    {"variant", _variant.toStdString()}};
+                    {"variant", _variantId.toStdString()}};
   if (won) {
     e.title =
         AppLocalizations::pair(QStringLiteral("Uhodl jsi! 🎉"), QStringLiteral("You guessed it! 🎉"));

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "game_logic/arcade/hangman/hangman_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class ApiService;
 class HangmanGallowsView;
@@ -31,17 +31,13 @@ struct HangmanVariant {
   static const QList<HangmanVariant>& all();
 };
 
-class HangmanPlugin : public ArcadeGamePlugin {
+class HangmanPlugin : public HeldGamePlugin<HangmanGame> {
   Q_OBJECT
  public:
   HangmanPlugin(WordPoolService* pools, ApiService* api);
   ~HangmanPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("hangman"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("medium"); }
-  int saveMoments() const override { return arcadeSaveOnPop; }
   bool usesPlainPage() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
   ArcadeNewGameButton newGameButton() const override { return ArcadeNewGameButton::beforeHelp; }
@@ -57,9 +53,7 @@ class HangmanPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isFinished(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->computeScore(_elapsed) : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -80,7 +74,6 @@ class HangmanPlugin : public ArcadeGamePlugin {
   bool isLoadingWord() const { return _loadingWord; }
   const QString& selectedVariant() const { return _selected; }
   void selectVariant(const QString& id);
-  const std::optional<HangmanGame>& game() const { return _game; }
   class ArcadeVariantSelector* selector() const {
     return _selector;
   }
@@ -92,6 +85,7 @@ class HangmanPlugin : public ArcadeGamePlugin {
   static QString todayLabel();
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   QCoro::Task<void> _fetchAndStart(QString variant);
   QCoro::Task<void> _showOffline(bool daily);
   void _refresh();
@@ -100,10 +94,8 @@ class HangmanPlugin : public ArcadeGamePlugin {
   WordPoolService* _pools;
   ApiService* _api;
   ArcadeScoreService* _scores = nullptr;
-  std::optional<HangmanGame> _game;
   std::optional<QString> _pendingWord;
   QString _selected = QStringLiteral("medium");
-  QString _variant = QStringLiteral("medium");
   qint64 _elapsed = 0;
   bool _loadingWord = false;
   QPointer<QWidget> _view;
