@@ -126,11 +126,11 @@ class NumberRushBoard : public QWidget {
   std::function<void(int)> _onTap;
 };
 
-ArcadeGameIdentity NumberRushPlugin::identity() const {
-  return {"number_rush", "grid_on", 0xFFFF9800, "Number Rush"};
-}
-
-NumberRushPlugin::NumberRushPlugin() {
+NumberRushPlugin::NumberRushPlugin()
+    : HeldGamePlugin({{"number_rush", "grid_on", 0xFFFF9800, "Number Rush"},
+                      "number_rush",
+                      "5x5",
+                      arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveAfterChange}) {
   _step.setInterval(kStepMs);
   connect(&_step, &QTimer::timeout, this, [this] { step(); });
 }
@@ -263,9 +263,7 @@ void NumberRushPlugin::create(const QString& variant) {
   _refresh();
 }
 
-void NumberRushPlugin::restore(const ArcadeSavedGame& saved) {
-  NumberRushGame game = NumberRushGame::fromJson(saved.stateJson);
-  _game = std::move(game);
+void NumberRushPlugin::_restored(const ArcadeSavedGame& saved) {
   // The saved time is in whole seconds: the tenths are lost.
   _timeMs = saved.elapsedSeconds * 1000;
   _wrong.clear();

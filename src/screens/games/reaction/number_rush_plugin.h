@@ -12,13 +12,13 @@
 #include <optional>
 
 #include "game_logic/arcade/number_rush/number_rush_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class NumberRushBoard;
 class ReactionInfoChip;
 class QPushButton;
 
-class NumberRushPlugin : public ArcadeGamePlugin {
+class NumberRushPlugin : public HeldGamePlugin<NumberRushGame> {
   Q_OBJECT
  public:
   static constexpr int kStepMs = 100;
@@ -27,13 +27,7 @@ class NumberRushPlugin : public ArcadeGamePlugin {
   NumberRushPlugin();
   ~NumberRushPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("number_rush"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("5x5"); }
-  int saveMoments() const override {
-    return arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveAfterChange;
-  }
   bool allowLandscapeZoom() const override { return true; }
   QString variantChoiceTitle() const override { return QStringLiteral("Připrav se"); }
   bool usesPageClock() const override { return false; }
@@ -48,9 +42,7 @@ class NumberRushPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isFinished(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return NumberRushGame::scoreFor(_timeMs); }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -70,7 +62,6 @@ class NumberRushPlugin : public ArcadeGamePlugin {
   void step();
   // The end of a wrong tap's flash (its timer calls this).
   void finishFlash(int index);
-  const std::optional<NumberRushGame>& game() const { return _game; }
   qint64 timeMs() const { return _timeMs; }
   const QSet<int>& wrongCells() const { return _wrong; }
   QTimer* stepTimer() { return &_step; }
@@ -83,8 +74,8 @@ class NumberRushPlugin : public ArcadeGamePlugin {
   void setGame(const NumberRushGame& game, qint64 timeMs);
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<NumberRushGame> _game;
   qint64 _timeMs = 0;
   QSet<int> _wrong;
   QHash<int, QTimer*> _flashes;

@@ -99,11 +99,12 @@ void anagramClearTiles(QWidget* holder) {
 
 }  // namespace
 
-ArcadeGameIdentity AnagramPlugin::identity() const {
-  return {"anagram", "shuffle", 0xFF673AB7, "Anagram", nullptr, true};
-}
-
-AnagramPlugin::AnagramPlugin(WordPoolService* pools) : _pools(pools) {
+AnagramPlugin::AnagramPlugin(WordPoolService* pools)
+    : HeldGamePlugin({{"anagram", "shuffle", 0xFF673AB7, "Anagram", nullptr, true},
+                      nullptr,
+                      "easy",
+                      arcadeSaveAfterChange | arcadeSaveOnPause | arcadeSaveOnDetach}),
+      _pools(pools) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
 }
@@ -189,7 +190,7 @@ QWidget* AnagramPlugin::preGameView() {
   if (_panel) return _panel;
   auto* panel = new QStackedWidget;
   panel->setObjectName(QStringLiteral("anagramPanel"));
-  _selector = wordGameSelector(this, variantChoiceTitle(), _selected);
+  _selector = wordGameSelector(this, variantChoiceTitle(), _variantId);
   // Still selected after today's daily word, the daily choice plays that word again.
   _selector->setStartsDisabledChoice(true);
   panel->addWidget(_selector);
@@ -215,14 +216,14 @@ QWidget* AnagramPlugin::preGameView() {
 }
 
 void AnagramPlugin::selectVariant(const QString& id) {
-  _selected = AnagramVariant::byId(id).id;
-  if (_selector) _selector->setSelectedId(_selected);
-  emit variantRequested(_selected);
+  _variantId = AnagramVariant::byId(id).id;
+  if (_selector) _selector->setSelectedId(_variantId);
+  emit variantRequested(_variantId);
 }
 
 void AnagramPlugin::requestStart() {
   if (_loadingWord) return;
-  spawn(_fetchAndStart(_selected), QStringLiteral("anagram word"), ErrorKind::caught);
+  spawn(_fetchAndStart(_variantId), QStringLiteral("anagram word"), ErrorKind::caught);
 }
 
 QCoro::Task<void> AnagramPlugin::_fetchAndStart(QString variantId) {
@@ -511,18 +512,16 @@ bool AnagramPlugin::keyDown(QKeyEvent* event) {
 
 void AnagramPlugin::create(const QString& variantId) {
   const AnagramVariant& variant = AnagramVariant::byId(variantId);
-  _selected = variant.id;
+  _variantId = variant.id;
   _game = AnagramGame::newGame(_pendingWord.value_or(QString()), variant);
   _pendingWord.reset();
   _wrongAnswer = false;
   _refresh();
 }
 
-void AnagramPlugin::restore(const ArcadeSavedGame& saved) {
-  AnagramGame game = AnagramGame::fromJson(saved.stateJson);
-  _game = std::move(game);
-  _selected = AnagramVariant::byId(saved.variant).id;
-  if (_selector) _selector->setSelectedId(_selected);
+void AnagramPlugin::_restored(const ArcadeSavedGame& saved) {
+  _variantId = AnagramVariant::byId(saved.variant).id;
+  if (_selector) _selector->setSelectedId(_variantId);
   _wrongAnswer = false;
   _loadingWord = false;
   _refresh();
@@ -585,7 +584,7 @@ ArcadeGameEnd AnagramPlugin::end(qint64 elapsedSeconds) const {
   e.metadata = Json{{"won", won},
                     {"elapsed", elapsedSeconds},
                     {"word", _game->target().toStdString()},
-                    {"variant_label", AnagramVariant::byId(_selected).label.toStdString()}};
+                    {"variant_label", AnagramVariant::byId(_variantId).label.toStdString()}};
   return e;
 }
 

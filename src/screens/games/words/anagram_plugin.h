@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "game_logic/arcade/anagram/anagram_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class ArcadeVariantSelector;
 class QFrame;
@@ -21,19 +21,13 @@ class QStackedWidget;
 class QToolButton;
 class WordPoolService;
 
-class AnagramPlugin : public ArcadeGamePlugin {
+class AnagramPlugin : public HeldGamePlugin<AnagramGame> {
   Q_OBJECT
  public:
   explicit AnagramPlugin(WordPoolService* pools);
   ~AnagramPlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return std::nullopt; }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override {
-    return arcadeSaveAfterChange | arcadeSaveOnPause | arcadeSaveOnDetach;
-  }
   bool usesPlainPage() const override { return true; }
   bool showsInlineResult() const override { return true; }
   std::optional<QString> resumeTitle() const override { return QStringLiteral("anagram"); }
@@ -59,9 +53,7 @@ class AnagramPlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isFinished(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->computeScore() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -86,8 +78,7 @@ class AnagramPlugin : public ArcadeGamePlugin {
   bool isDailyDone() const;
   bool isLoadingWord() const { return _loadingWord; }
   bool isWrongAnswer() const { return _wrongAnswer; }
-  const QString& selectedVariant() const { return _selected; }
-  const std::optional<AnagramGame>& game() const { return _game; }
+  const QString& selectedVariant() const { return _variantId; }
   ArcadeVariantSelector* selector() const { return _selector; }
   QPushButton* confirmButton() const { return _confirm; }
   QLabel* wrongLine() const { return _wrongLine; }
@@ -97,6 +88,7 @@ class AnagramPlugin : public ArcadeGamePlugin {
   static QString todayLabel();
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   QCoro::Task<void> _fetchAndStart(QString variant);
   void _refresh();
   void _rebuildTiles();
@@ -104,9 +96,7 @@ class AnagramPlugin : public ArcadeGamePlugin {
 
   WordPoolService* _pools;
   ArcadeScoreService* _scores = nullptr;
-  std::optional<AnagramGame> _game;
   std::optional<QString> _pendingWord;
-  QString _selected = QStringLiteral("easy");
   bool _loadingWord = false;
   bool _wrongAnswer = false;
   QTimer _timer;

@@ -85,11 +85,13 @@ QCoro::Task<ArcadeGameEnd> wordLotterySettle(QPointer<WordLotteryPlugin> self, A
                                              QStringList letters, QStringList words,
                                              QString variant, QString label, int clientScore);
 
-ArcadeGameIdentity WordLotteryPlugin::identity() const {
-  return {"word_lottery", "text_fields", 0xFF9C27B0, "Slovní losování", "Word Lottery"};
-}
-
-WordLotteryPlugin::WordLotteryPlugin(ApiService* api) : _api(api) {
+WordLotteryPlugin::WordLotteryPlugin(ApiService* api)
+    : HeldGamePlugin(
+          {{"word_lottery", "text_fields", 0xFF9C27B0, "Slovní losování", "Word Lottery"},
+           "word_lottery",
+           "9_3min",
+           arcadeSaveAfterChange | arcadeSaveOnPause | arcadeSaveOnDetach}),
+      _api(api) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
 }
@@ -184,8 +186,8 @@ QCoro::Task<ArcadeGameEnd> wordLotterySettle(QPointer<WordLotteryPlugin> self, A
 std::optional<QCoro::Task<ArcadeGameEnd>> WordLotteryPlugin::settleEnd(qint64) {
   if (!_game) return std::nullopt;
   return wordLotterySettle(QPointer<WordLotteryPlugin>(this), _api, _game->letters(),
-                           _game->foundWords(), _variant, WordLotteryVariant::byId(_variant).label,
-                           _game->clientScore());
+                           _game->foundWords(), _variantId,
+                           WordLotteryVariant::byId(_variantId).label, _game->clientScore());
 }
 
 ArcadeGameEnd WordLotteryPlugin::end(qint64) const {
@@ -197,7 +199,7 @@ ArcadeGameEnd WordLotteryPlugin::end(qint64) const {
                     {"words", lotteryTexts(_game->foundWords())},
                     {"valid_words", lotteryTexts(_game->foundWords())},
                     {"server_validated", false},
-                    {"variant_label", WordLotteryVariant::byId(_variant).label.toStdString()}};
+                    {"variant_label", WordLotteryVariant::byId(_variantId).label.toStdString()}};
   return e;
 }
 
@@ -247,7 +249,7 @@ void WordLotteryPlugin::_clearRound() {
 
 void WordLotteryPlugin::create(const QString& variantId) {
   const WordLotteryVariant& variant = WordLotteryVariant::byId(variantId);
-  _variant = variant.id;
+  _variantId = variant.id;
   _game = WordLotteryGame::newGame(variant);
   _playing = true;
   _clearRound();
@@ -263,7 +265,7 @@ void WordLotteryPlugin::restore(const ArcadeSavedGame& saved) {
   if (game.remainingSeconds() <= 0)
     throw ArcadeRestoreError("\"remainingSeconds\" is 0 in a game still running");
   _game = std::move(game);
-  _variant = WordLotteryVariant::byId(saved.variant).id;
+  _variantId = WordLotteryVariant::byId(saved.variant).id;
   _playing = true;
   _clearRound();
 }

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "game_logic/arcade/word_lottery/word_lottery_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class ApiService;
 class QLabel;
@@ -27,7 +27,7 @@ struct WordLotteryVerdict {
   bool serverValidated = false;
 };
 
-class WordLotteryPlugin : public ArcadeGamePlugin {
+class WordLotteryPlugin : public HeldGamePlugin<WordLotteryGame> {
   Q_OBJECT
  public:
   explicit WordLotteryPlugin(ApiService* api);
@@ -37,13 +37,7 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
   // and "score" an integer (each may be missing: empty, 0); anything else gives none.
   static std::optional<WordLotteryVerdict> readVerdict(const std::optional<Json>& answer);
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("word_lottery"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("9_3min"); }
-  int saveMoments() const override {
-    return arcadeSaveAfterChange | arcadeSaveOnPause | arcadeSaveOnDetach;
-  }
   bool usesPlainPage() const override { return true; }
   bool showsInlineResult() const override { return true; }
   std::optional<QString> resumeTitle() const override { return QStringLiteral("Slovní loterii"); }
@@ -66,7 +60,6 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
   void create(const QString& variant) override;
   void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->remainingSeconds() <= 0; }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->clientScore() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -84,7 +77,6 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
   void submitWord();
   void removeWord(const QString& word);
 
-  const std::optional<WordLotteryGame>& game() const { return _game; }
   bool isPlaying() const { return _playing; }
   bool isValidating() const { return _validating; }
   const std::optional<WordLotteryVerdict>& verdict() const { return _verdict; }
@@ -108,8 +100,6 @@ class WordLotteryPlugin : public ArcadeGamePlugin {
   void _setInputError(std::optional<QString> error);
 
   ApiService* _api;
-  std::optional<WordLotteryGame> _game;
-  QString _variant = QStringLiteral("9_3min");
   bool _playing = false;
   bool _validating = false;
   std::optional<WordLotteryVerdict> _verdict;

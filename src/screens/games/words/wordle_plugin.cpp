@@ -38,11 +38,11 @@ QString wordleMetaText(const Json& metadata, const char* key) {
 
 }  // namespace
 
-ArcadeGameIdentity WordlePlugin::identity() const {
-  return {"wordle", "grid_on", 0xFF43A047, "Wordle"};
-}
-
-WordlePlugin::WordlePlugin(WordPoolService* pools, ApiService* api) : _pools(pools), _api(api) {}
+WordlePlugin::WordlePlugin(WordPoolService* pools, ApiService* api)
+    : HeldGamePlugin(
+          {{"wordle", "grid_on", 0xFF43A047, "Wordle"}, "wordle", "daily", arcadeSaveAfterChange}),
+      _pools(pools),
+      _api(api) {}
 
 WordlePlugin::~WordlePlugin() = default;
 
@@ -220,14 +220,14 @@ void WordlePlugin::_refresh() {
 }
 
 void WordlePlugin::create(const QString& variant) {
-  _mode = variant == kDaily ? kDaily : kFree;
+  _variantId = variant == kDaily ? kDaily : kFree;
   _message.reset();
-  std::optional<WordleGame> taken = _savedPlayable(_mode);
+  std::optional<WordleGame> taken = _savedPlayable(_variantId);
   // Today's daily game is taken over even when it is over (it is shown, not played again); a
   // free one only while it runs.
-  if (taken && (_mode == kDaily || !taken->isFinished())) {
+  if (taken && (_variantId == kDaily || !taken->isFinished())) {
     _game = std::move(taken);
-  } else if (_mode == kDaily) {
+  } else if (_variantId == kDaily) {
     _game = WordleGame(true, todayWord());
   } else {
     const QStringList& words = wordleWords();
@@ -236,10 +236,8 @@ void WordlePlugin::create(const QString& variant) {
   _refresh();
 }
 
-void WordlePlugin::restore(const ArcadeSavedGame& saved) {
-  WordleGame game = WordleGame::fromJson(saved.stateJson);
-  _mode = saved.variant == kDaily ? kDaily : kFree;
-  _game = std::move(game);
+void WordlePlugin::_restored(const ArcadeSavedGame& saved) {
+  _variantId = saved.variant == kDaily ? kDaily : kFree;
   _message.reset();
   _refresh();
 }
@@ -265,7 +263,7 @@ void WordlePlugin::pressKey(const QString& label) {
 
 QString WordlePlugin::statusLine(qint64, bool) const {
   if (!_game) return {};
-  if (_mode == kDaily)
+  if (_variantId == kDaily)
     return AppLocalizations::pair(QStringLiteral("Denní výzva"),
                                   QStringLiteral("Daily challenge")) +
            QStringLiteral(" – ") + todayLabel();
@@ -283,7 +281,7 @@ ArcadeGameEnd WordlePlugin::end(qint64) const {
                     {"attempts", attempts},
                     {"word", _game->targetWord().toStdString()},
                     {"date", Clock::instance().now().date().toString(Qt::ISODate).toStdString()},
-                    {"variant", _mode.toStdString()}};
+                    {"variant", _variantId.toStdString()}};
   e.details = {won ? AppLocalizations::pair(QStringLiteral("Uhodl/a jsi za %1 pokusů!"),
                                             QStringLiteral("You guessed it in %1 attempts!"))
                          .arg(attempts)

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "game_logic/arcade/wordle/wordle_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class ApiService;
 class QLabel;
@@ -18,7 +18,7 @@ class WordKeyboard;
 class WordPoolService;
 class WordleBoardView;
 
-class WordlePlugin : public ArcadeGamePlugin {
+class WordlePlugin : public HeldGamePlugin<WordleGame> {
   Q_OBJECT
  public:
   static constexpr int kResultDelayMs = 400;
@@ -27,11 +27,7 @@ class WordlePlugin : public ArcadeGamePlugin {
   WordlePlugin(WordPoolService* pools, ApiService* api);
   ~WordlePlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("wordle"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("daily"); }
-  int saveMoments() const override { return arcadeSaveAfterChange; }
   bool usesPlainPage() const override { return true; }
   // The history and the leaderboard follow the mode of the shown game.
   bool leaderboardHasSwitcher() const override { return false; }
@@ -51,9 +47,7 @@ class WordlePlugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isFinished(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -70,7 +64,6 @@ class WordlePlugin : public ArcadeGamePlugin {
   QString todayWord() const;
   bool isDailyDone() const;
   bool isLoadingDaily() const { return _loadingDaily; }
-  const std::optional<WordleGame>& game() const { return _game; }
   const std::optional<QString>& message() const { return _message; }
   // "7. 3. 2025" of the local day.
   static QString todayLabel();
@@ -79,6 +72,7 @@ class WordlePlugin : public ArcadeGamePlugin {
   QToolButton* reportButton() const { return _report; }
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   std::optional<WordleGame> _savedPlayable(const QString& mode) const;
   void _refresh();
   void _openReport();
@@ -86,8 +80,6 @@ class WordlePlugin : public ArcadeGamePlugin {
   WordPoolService* _pools;
   ApiService* _api;
   ArcadeScoreService* _scores = nullptr;
-  std::optional<WordleGame> _game;
-  QString _mode = QStringLiteral("daily");
   std::optional<QString> _message;
   bool _loadingDaily = true;
   std::optional<QString> _serverWord;
