@@ -5,7 +5,8 @@
 //
 // A game gives what differs: when its game is over, its score, what a restored game sets beside
 // the game and its variant (the clock, the view), and its texts, variants, view, moves and results.
-// A game whose saved state is not its logic's plain text restores it itself.
+// A game whose saved state is not its logic's plain text reads it with its own readHeldGame; a
+// game that holds no saved state has only its setup answered.
 
 #include <optional>
 #include <utility>
@@ -19,11 +20,10 @@ struct HeldGameSetup {
   int saveMoments;  // ArcadeSaveMoment flags
 };
 
-template <typename Game>
-class HeldGamePlugin : public ArcadeGamePlugin {
+// Answers who a game is, its help, first variant and save moments from its setup.
+class SetUpGamePlugin : public ArcadeGamePlugin {
  public:
-  explicit HeldGamePlugin(const HeldGameSetup& setup)
-      : _variantId(QString::fromUtf8(setup.defaultVariant)), _setup(setup) {}
+  explicit SetUpGamePlugin(const HeldGameSetup& setup) : _setup(setup) {}
 
   ArcadeGameIdentity identity() const final { return _setup.identity; }
   std::optional<QString> helpId() const final {
@@ -33,10 +33,27 @@ class HeldGamePlugin : public ArcadeGamePlugin {
   QString defaultVariant() const final { return QString::fromUtf8(_setup.defaultVariant); }
   int saveMoments() const final { return _setup.saveMoments; }
 
+ private:
+  HeldGameSetup _setup;
+};
+
+// The game a saved state reads back as; throws when it does not read. A game whose saved state is
+// more than its logic's text gives its own specialisation beside its plugin.
+template <typename Game>
+Game readHeldGame(const ArcadeSavedGame& saved) {
+  return Game::fromJson(saved.stateJson);
+}
+
+template <typename Game>
+class HeldGamePlugin : public SetUpGamePlugin {
+ public:
+  explicit HeldGamePlugin(const HeldGameSetup& setup)
+      : SetUpGamePlugin(setup), _variantId(QString::fromUtf8(setup.defaultVariant)) {}
+
   QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   // Read first: a text that does not read throws and leaves the shown game as it was.
   void restore(const ArcadeSavedGame& saved) override {
-    Game game = Game::fromJson(saved.stateJson);
+    Game game = readHeldGame<Game>(saved);
     _game = std::move(game);
     _variantId = saved.variant;
     _restored(saved);
@@ -50,7 +67,4 @@ class HeldGamePlugin : public ArcadeGamePlugin {
 
   std::optional<Game> _game;
   QString _variantId;
-
- private:
-  HeldGameSetup _setup;
 };

@@ -20,9 +20,21 @@ constexpr qreal kFrameInset = 6;
 
 }  // namespace
 
-ArcadeGameIdentity Game2048Plugin::identity() const {
-  return {"2048", "grid_view", 0xFFFF5722, "2048"};
+template <>
+Game2048 readHeldGame<Game2048>(const ArcadeSavedGame& saved) {
+  const int size = Game2048Plugin::sizeFromVariant(saved.variant);
+  if (size < 3 || size > 5)
+    throw ArcadeRestoreError("the saved board's size is not one of the game's");
+  Grid2048 grid = Game2048::gridFromJson(saved.stateJson, size);
+  return Game2048(size, grid, std::max<qint64>(0, saved.score));
 }
+
+Game2048Plugin::Game2048Plugin()
+    : HeldGamePlugin(
+          {{"2048", "grid_view", 0xFFFF5722, "2048"},
+           "2048",
+           "4x4",
+           arcadeSaveOnPop | arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveAfterChange}) {}
 
 QList<ArcadeVariantChoice> Game2048Plugin::variants() const {
   return {{QStringLiteral("3x3"), QStringLiteral("3×3")},
@@ -45,7 +57,7 @@ void Game2048Plugin::setScoreProvider(ArcadeScoreProvider* scores) {
 
 QString Game2048Plugin::bestText() const {
   const std::shared_ptr<ArcadeGameResult> best =
-      _scores && _scores->service() ? _scores->getBest(resultGameId(), _variant) : nullptr;
+      _scores && _scores->service() ? _scores->getBest(resultGameId(), _variantId) : nullptr;
   return best ? QString::number(best->score) : QStringLiteral("-");
 }
 
@@ -155,20 +167,14 @@ void Game2048Plugin::swipe(QPointF movement, QPointF endSpeed) {
 }
 
 void Game2048Plugin::create(const QString& variant) {
-  _variant = variant;
+  _variantId = variant;
   _game.emplace(std::clamp(sizeFromVariant(variant), 3, 5));
   _elapsed = 0;
   _over = false;
   _refresh();
 }
 
-void Game2048Plugin::restore(const ArcadeSavedGame& saved) {
-  const int size = sizeFromVariant(saved.variant);
-  if (size < 3 || size > 5)
-    throw ArcadeRestoreError("the saved board's size is not one of the game's");
-  Grid2048 grid = Game2048::gridFromJson(saved.stateJson, size);
-  _variant = saved.variant;
-  _game.emplace(size, grid, std::max<qint64>(0, saved.score));
+void Game2048Plugin::_restored(const ArcadeSavedGame& saved) {
   _elapsed = saved.elapsedSeconds;
   _over = false;
   _refresh();
@@ -182,11 +188,11 @@ QString Game2048Plugin::statusLine(qint64 elapsedSeconds, bool landscape) const 
         .arg(_game->score())
         .arg(_game->highestTile())
         .arg(_game->moves())
-        .arg(bestText(), _variant, time);
+        .arg(bestText(), _variantId, time);
   }
   return QStringLiteral("Skóre: %1  |  Nejlepší: %2  |  %3  |  %4")
       .arg(_game->score())
-      .arg(bestText(), _variant, time);
+      .arg(bestText(), _variantId, time);
 }
 
 ArcadeGameEnd Game2048Plugin::end(qint64 elapsedSeconds) const {
@@ -196,7 +202,7 @@ ArcadeGameEnd Game2048Plugin::end(qint64 elapsedSeconds) const {
   e.score = _game->score();
   e.metadata = Json{{"bestTile", _game->highestTile()},
                     {"moves", _game->moves()},
-                    {"boardSize", _variant.toStdString()}};
+                    {"boardSize", _variantId.toStdString()}};
   e.details = {
       AppLocalizations::pair(QStringLiteral("Nejlepší dlaždice: "), QStringLiteral("Best tile: ")) +
           QString::number(_game->highestTile()),

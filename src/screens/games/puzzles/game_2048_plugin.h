@@ -9,27 +9,27 @@
 #include <optional>
 
 #include "game_logic/arcade/game_2048/game_2048_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class Board2048;
 class PuzzleStatRow;
 class QLabel;
 
-class Game2048Plugin : public ArcadeGamePlugin {
+// A saved board is its grid alone: its size comes from the variant, its score from the saved score.
+template <>
+Game2048 readHeldGame<Game2048>(const ArcadeSavedGame& saved);
+
+class Game2048Plugin : public HeldGamePlugin<Game2048> {
   Q_OBJECT
  public:
   enum class Push { left, right, up, down };
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("2048"); }
+  Game2048Plugin();
+
   QString variantChoiceTitle() const override { return QStringLiteral("Velikost pole"); }
   // The question names the size by its id ("4x4"), as the status line does.
   QString resumeVariantLabel(const QString& id) const override { return id; }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("4x4"); }
-  int saveMoments() const override {
-    return arcadeSaveOnPop | arcadeSaveOnPause | arcadeSaveOnDetach | arcadeSaveAfterChange;
-  }
   bool allowLandscapeZoom() const override { return true; }
   bool showsSavedScore() const override { return true; }
   bool leaderboardHasSwitcher() const override { return false; }
@@ -41,9 +41,7 @@ class Game2048Plugin : public ArcadeGamePlugin {
   bool keyDown(QKeyEvent* event) override;
 
   void create(const QString& variant) override;
-  void restore(const ArcadeSavedGame& saved) override;
   bool isFinished() const override { return _game && _game->isGameOver(); }
-  QString stateJson() const override { return _game ? _game->toJson() : QString(); }
   qint64 currentScore() const override { return _game ? _game->score() : 0; }
   QString statusLine(qint64 elapsedSeconds, bool landscape) const override;
   ArcadeGameEnd end(qint64 elapsedSeconds) const override;
@@ -58,15 +56,13 @@ class Game2048Plugin : public ArcadeGamePlugin {
   bool push(Push direction);
   // The end of a drag: its whole movement and its speed as it was let go (pixels per second).
   void swipe(QPointF movement, QPointF endSpeed);
-  const std::optional<Game2048>& game() const { return _game; }
   Board2048* board() const { return _board; }
   // The best stored score of the played size, "-" without one.
   QString bestText() const;
 
  private:
+  void _restored(const ArcadeSavedGame& saved) override;
   void _refresh();
-  std::optional<Game2048> _game;
-  QString _variant = QStringLiteral("4x4");
   qint64 _elapsed = 0;
   bool _over = false;
   QPointer<ArcadeScoreProvider> _scores;

@@ -66,11 +66,12 @@ class TypingRaceProgressBar : public QWidget {
   double _fraction = 1.0;
 };
 
-ArcadeGameIdentity TypingRacePlugin::identity() const {
-  return {"typing-race", "keyboard", 0xFF009688, "Rychlé psaní", "Typing Race"};
-}
-
-TypingRacePlugin::TypingRacePlugin(WordPoolService* pools) : _pools(pools) {
+TypingRacePlugin::TypingRacePlugin(WordPoolService* pools)
+    : SetUpGamePlugin({{"typing-race", "keyboard", 0xFF009688, "Rychlé psaní", "Typing Race"},
+                       "typing-race",
+                       "easy",
+                       arcadeSaveNone}),
+      _pools(pools) {
   _timer.setInterval(1000);
   connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
 }

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "game_logic/arcade/typing_race/typing_race_logic.h"
-#include "screens/games/arcade_game_plugin.h"
+#include "screens/games/held_game_plugin.h"
 
 class ArcadeVariantSelector;
 class QLabel;
@@ -19,7 +19,7 @@ class QStackedWidget;
 class TypingRaceProgressBar;
 class WordPoolService;
 
-class TypingRacePlugin : public ArcadeGamePlugin {
+class TypingRacePlugin : public SetUpGamePlugin {
   Q_OBJECT
  public:
   static constexpr int kWordsPerRace = 40;
@@ -30,11 +30,7 @@ class TypingRacePlugin : public ArcadeGamePlugin {
   explicit TypingRacePlugin(WordPoolService* pools);
   ~TypingRacePlugin() override;
 
-  ArcadeGameIdentity identity() const override;
-  std::optional<QString> helpId() const override { return QStringLiteral("typing-race"); }
   QList<ArcadeVariantChoice> variants() const override;
-  QString defaultVariant() const override { return QStringLiteral("easy"); }
-  int saveMoments() const override { return arcadeSaveNone; }
   bool allowLandscapeZoom() const override { return true; }
   bool showsHelpButton() const override { return false; }
   bool leaderboardFollowsPlayedVariant() const override { return true; }
