@@ -274,6 +274,15 @@ bool arcadeResultWon(const ArcadeGameResult& result) {
   return won != result.metadata.end() && won->is_boolean() && won->get<bool>();
 }
 
+QString arcadeScoredTitle(qint64 score, const QString& part) {
+  return QString::number(score) + QStringLiteral(" bodů  •  ") + part;
+}
+
+QString arcadeRankedSubtitle(const QString& variantLabel, const QString& part, qint64 seconds) {
+  return variantLabel + QStringLiteral(" • ") + part + QStringLiteral(" • ") +
+         formatArcadeDuration(seconds);
+}
+
 ArcadeRowBadge ArcadeRowBadge::outcome(bool won, const QString& winIcon) {
   if (won) return ArcadeRowBadge{winIcon, {}, QColor(0x4C, 0xAF, 0x50)};
   return ArcadeRowBadge{QStringLiteral("close"), {}, QColor(0xF4, 0x43, 0x36)};

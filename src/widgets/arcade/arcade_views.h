@@ -56,6 +56,11 @@ QString arcadeVariantLabel(const QList<ArcadeVariantChoice>& choices, const QStr
 QList<ArcadeVariantChoice> arcadeShortVariantChoices(const QList<ArcadeVariantChoice>& choices);
 // Whether a stored result's metadata says "won": true (anything else, or nothing, is a loss).
 bool arcadeResultWon(const ArcadeGameResult& result);
+// A history row's title: the score and what it came with ("120 bodů  •  14 tahů").
+QString arcadeScoredTitle(qint64 score, const QString& part);
+// A leaderboard row's subtitle: the variant, what the score came with and the time played
+// ("Střední • 14 tahů • 03:07").
+QString arcadeRankedSubtitle(const QString& variantLabel, const QString& part, qint64 seconds);
 
 class ArcadeVariantSelector : public QWidget {
   Q_OBJECT

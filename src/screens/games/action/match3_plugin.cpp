@@ -608,9 +608,8 @@ ArcadeGameEnd Match3Plugin::end(qint64 elapsedSeconds) const {
 // ---- Rows of the results ----
 
 QString Match3Plugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 trojic")
-      .arg(result.score)
-      .arg(match3MatchesText(result.metadata));
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("%1 trojic").arg(match3MatchesText(result.metadata)));
 }
 
 QString Match3Plugin::historySubtitle(const ArcadeGameResult& result,
@@ -627,8 +626,9 @@ QString Match3Plugin::historySubtitle(const ArcadeGameResult& result,
 
 QString Match3Plugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                           const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + match3MatchesText(entry.metadata) +
-         QStringLiteral(" trojic • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(variantLabel,
+                              match3MatchesText(entry.metadata) + QStringLiteral(" trojic"),
+                              entry.playTimeSeconds);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeMatch3Plugin() { return std::make_unique<Match3Plugin>(); }

@@ -180,15 +180,15 @@ ArcadeGameEnd SnakePlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString SnakePlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  🍎 %2")
-      .arg(result.score)
-      .arg(foodEatenOf(result.metadata, QStringLiteral("0")));
+  return arcadeScoredTitle(
+      result.score, QStringLiteral("🍎 %1").arg(foodEatenOf(result.metadata, QStringLiteral("0"))));
 }
 
 QString SnakePlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                          const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • 🍎 ") + foodEatenOf(entry.metadata, QStringLiteral("—")) +
-         QStringLiteral(" • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(
+      variantLabel, QStringLiteral("🍎 ") + foodEatenOf(entry.metadata, QStringLiteral("—")),
+      entry.playTimeSeconds);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeSnakePlugin() { return std::make_unique<SnakePlugin>(); }

@@ -169,7 +169,7 @@ ArcadeGameEnd VedaVozedaPlugin::end(qint64 elapsedSeconds) const {
 QString VedaVozedaPlugin::historyTitle(const ArcadeGameResult& result) const {
   QString distance = actionMetadataText(result.metadata, "distance");
   if (distance.isEmpty()) distance = QStringLiteral("0");
-  return QStringLiteral("%1 bodů  •  🛣 %2 m").arg(result.score).arg(distance);
+  return arcadeScoredTitle(result.score, QStringLiteral("🛣 %1 m").arg(distance));
 }
 
 QString VedaVozedaPlugin::historySubtitle(const ArcadeGameResult& result,

@@ -491,8 +491,8 @@ std::optional<ArcadeRowBadge> MapTilesPlugin::historyBadge(const ArcadeGameResul
 }
 
 QString MapTilesPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QString::number(result.score) + QStringLiteral(" bodů  •  ") +
-         mapTilesMeta(result.metadata, "clicks") + QStringLiteral(" kliků");
+  return arcadeScoredTitle(result.score,
+                           mapTilesMeta(result.metadata, "clicks") + QStringLiteral(" kliků"));
 }
 
 QString MapTilesPlugin::historySubtitle(const ArcadeGameResult& result, const QString&) const {

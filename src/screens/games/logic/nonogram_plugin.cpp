@@ -77,7 +77,7 @@ QString NonogramPlugin::historyTitle(const ArcadeGameResult& result) const {
   const QString size = it != result.metadata.end() && it->is_number_integer()
                            ? QString::number(it->get<qint64>())
                            : QStringLiteral("?");
-  return QStringLiteral("%1 bodů  •  %2×%2").arg(result.score).arg(size);
+  return arcadeScoredTitle(result.score, QStringLiteral("%1×%1").arg(size));
 }
 
 void NonogramPlugin::tapCell(int row, int col) {

@@ -77,9 +77,8 @@ ArcadeGameEnd PipeConnectPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString PipeConnectPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 tahů")
-      .arg(result.score)
-      .arg(pipeMovesText(result.metadata));
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("%1 tahů").arg(pipeMovesText(result.metadata)));
 }
 
 QString PipeConnectPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry&,

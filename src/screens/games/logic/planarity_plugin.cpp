@@ -197,15 +197,15 @@ ArcadeGameEnd PlanarityPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString PlanarityPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 tahů")
-      .arg(result.score)
-      .arg(planarityMovesText(result.metadata));
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("%1 tahů").arg(planarityMovesText(result.metadata)));
 }
 
 QString PlanarityPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                              const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + planarityMovesText(entry.metadata) +
-         QStringLiteral(" tahů • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(variantLabel,
+                              planarityMovesText(entry.metadata) + QStringLiteral(" tahů"),
+                              entry.playTimeSeconds);
 }
 
 void PlanarityPlugin::press(QPointF position) {

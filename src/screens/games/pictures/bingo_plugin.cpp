@@ -157,15 +157,15 @@ ArcadeGameEnd BingoPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString BingoPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 chyb")
-      .arg(result.score)
-      .arg(storedNumber(result.metadata, "errors"));
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("%1 chyb").arg(storedNumber(result.metadata, "errors")));
 }
 
 QString BingoPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                          const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + storedNumber(entry.metadata, "errors") +
-         QStringLiteral(" chyb • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(variantLabel,
+                              storedNumber(entry.metadata, "errors") + QStringLiteral(" chyb"),
+                              entry.playTimeSeconds);
 }
 
 void BingoPlugin::tapCell(int cell) {

@@ -204,9 +204,8 @@ ArcadeGameEnd FallingPairsPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString FallingPairsPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 obrázků")
-      .arg(result.score)
-      .arg(storedNumber(result.metadata, "images"));
+  return arcadeScoredTitle(
+      result.score, QStringLiteral("%1 obrázků").arg(storedNumber(result.metadata, "images")));
 }
 
 PictureGridView* FallingPairsPlugin::fallingPicture() const {

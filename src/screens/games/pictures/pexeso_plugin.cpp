@@ -235,13 +235,14 @@ ArcadeGameEnd PexesoPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString PexesoPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 tahů").arg(result.score).arg(pexesoMoves(result.metadata));
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("%1 tahů").arg(pexesoMoves(result.metadata)));
 }
 
 QString PexesoPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                           const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") + pexesoMoves(entry.metadata) +
-         QStringLiteral(" tahů • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(variantLabel, pexesoMoves(entry.metadata) + QStringLiteral(" tahů"),
+                              entry.playTimeSeconds);
 }
 
 void PexesoPlugin::tapCard(int index) {

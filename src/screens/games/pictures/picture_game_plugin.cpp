@@ -129,9 +129,8 @@ ArcadeGameEnd PictureGamePlugin::levelEnd(qint64 score, int level, qint64 elapse
 }
 
 QString PictureGamePlugin::levelHistoryTitle(const ArcadeGameResult& result) {
-  return QStringLiteral("%1 bodů  •  Level %2")
-      .arg(result.score)
-      .arg(storedNumber(result.metadata, "level"));
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("Level %1").arg(storedNumber(result.metadata, "level")));
 }
 
 QString PictureGamePlugin::levelLeaderboardSubtitle(const ArcadeLeaderboardEntry& entry,

@@ -401,10 +401,8 @@ ArcadeGameEnd SwipeSortPlugin::end(qint64 elapsedSeconds) const {
 QString SwipeSortPlugin::historyTitle(const ArcadeGameResult& result) const {
   const qint64 correct = stored_result::integer(result.metadata, "correct").value_or(0);
   const qint64 wrong = stored_result::integer(result.metadata, "wrong").value_or(0);
-  return QStringLiteral("%1 bodů  •  %2/%3 správně")
-      .arg(result.score)
-      .arg(correct)
-      .arg(correct + wrong);
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("%1/%2 správně").arg(correct).arg(correct + wrong));
 }
 
 QString SwipeSortPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,

@@ -168,16 +168,15 @@ ArcadeGameEnd LightsOutPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString LightsOutPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 tahů")
-      .arg(result.score)
-      .arg(stored_result::integerOrDash(result.metadata, "moves"));
+  return arcadeScoredTitle(result.score, QStringLiteral("%1 tahů").arg(stored_result::integerOrDash(
+                                             result.metadata, "moves")));
 }
 
 QString LightsOutPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                              const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • ") +
-         stored_result::integerOrDash(entry.metadata, "moves") + QStringLiteral(" tahů • ") +
-         formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(
+      variantLabel, stored_result::integerOrDash(entry.metadata, "moves") + QStringLiteral(" tahů"),
+      entry.playTimeSeconds);
 }
 
 void LightsOutPlugin::press(int row, int col) {

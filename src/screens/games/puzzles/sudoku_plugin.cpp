@@ -307,9 +307,8 @@ ArcadeGameEnd SudokuPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString SudokuPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 chyb")
-      .arg(result.score)
-      .arg(stored_result::integerOrDash(result.metadata, "mistakes"));
+  return arcadeScoredTitle(result.score, QStringLiteral("%1 chyb").arg(stored_result::integerOrDash(
+                                             result.metadata, "mistakes")));
 }
 
 QString SudokuPlugin::historySubtitle(const ArcadeGameResult& result,

@@ -250,15 +250,15 @@ ArcadeGameEnd ColorMatchPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString ColorMatchPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  Level %2")
-      .arg(result.score)
-      .arg(colorMatchLevel(result.metadata));
+  return arcadeScoredTitle(result.score,
+                           QStringLiteral("Level %1").arg(colorMatchLevel(result.metadata)));
 }
 
 QString ColorMatchPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                               const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • Level ") + colorMatchLevel(entry.metadata) +
-         QStringLiteral(" • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(variantLabel,
+                              QStringLiteral("Level ") + colorMatchLevel(entry.metadata),
+                              entry.playTimeSeconds);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeColorMatchPlugin() {

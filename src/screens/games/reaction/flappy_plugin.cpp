@@ -245,15 +245,16 @@ ArcadeGameEnd FlappyPlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString FlappyPlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  🏆 %2 překážek")
-      .arg(result.score)
-      .arg(flappyPipes(result.metadata, QStringLiteral("0")));
+  return arcadeScoredTitle(
+      result.score,
+      QStringLiteral("🏆 %1 překážek").arg(flappyPipes(result.metadata, QStringLiteral("0"))));
 }
 
 QString FlappyPlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
                                           const QString& variantLabel) const {
-  return variantLabel + QStringLiteral(" • 🏆 ") + flappyPipes(entry.metadata, QStringLiteral("—")) +
-         QStringLiteral(" • ") + formatArcadeDuration(entry.playTimeSeconds);
+  return arcadeRankedSubtitle(
+      variantLabel, QStringLiteral("🏆 ") + flappyPipes(entry.metadata, QStringLiteral("—")),
+      entry.playTimeSeconds);
 }
 
 std::unique_ptr<ArcadeGamePlugin> makeFlappyPlugin() { return std::make_unique<FlappyPlugin>(); }

@@ -419,9 +419,9 @@ ArcadeGameEnd HangmanPlugin::end(qint64 elapsedSeconds) const {
 
 QString HangmanPlugin::historyTitle(const ArcadeGameResult& result) const {
   if (arcadeResultWon(result)) {
-    return QString::number(result.score) + QStringLiteral(" bodů  •  ") +
-           hangmanMetaText(result.metadata, "wrong", QStringLiteral("—")) +
-           QStringLiteral("/6 chyb");
+    return arcadeScoredTitle(
+        result.score,
+        hangmanMetaText(result.metadata, "wrong", QStringLiteral("—")) + QStringLiteral("/6 chyb"));
   }
   return QStringLiteral("Prohra  •  Slovo: ") + hangmanMetaText(result.metadata, "word", QString());
 }

@@ -363,9 +363,8 @@ ArcadeGameEnd TypingRacePlugin::end(qint64 elapsedSeconds) const {
 }
 
 QString TypingRacePlugin::historyTitle(const ArcadeGameResult& result) const {
-  return QStringLiteral("%1 bodů  •  %2 slov/min")
-      .arg(result.score)
-      .arg(typingRaceMetaInt(result.metadata, "wpm"));
+  return arcadeScoredTitle(
+      result.score, QStringLiteral("%1 slov/min").arg(typingRaceMetaInt(result.metadata, "wpm")));
 }
 
 QString TypingRacePlugin::leaderboardSubtitle(const ArcadeLeaderboardEntry& entry,
