@@ -53,16 +53,17 @@ QCoro::Task<void> SoundLibraryProvider::load(QList<SoundEntry>& list, bool& load
 
 QCoro::Task<void> SoundLibraryProvider::fetchGallery(bool forceRefresh) {
   SoundLibraryService* service = _service;
-  co_await load(_gallery, _loadingGallery, "gallery",
-                [service, forceRefresh]() { return service->getSounds(forceRefresh); });
+  auto read = [service, forceRefresh]() { return service->getSounds(forceRefresh); };
+  co_await load(_gallery, _loadingGallery, "gallery", read);
 }
 
 QCoro::Task<void> SoundLibraryProvider::fetchPending() {
   ApiService* api = _api;
-  co_await load(_pending, _loadingPending, "pending", [api]() -> QCoro::Task<QList<SoundEntry>> {
+  auto read = [api]() -> QCoro::Task<QList<SoundEntry>> {
     const QList<Json> list = co_await api->getPendingSounds();
     co_return SoundEntry::listFromJson(list);
-  });
+  };
+  co_await load(_pending, _loadingPending, "pending", read);
 }
 
 QCoro::Task<void> SoundLibraryProvider::approve(QString id) {
@@ -100,14 +101,14 @@ QCoro::Task<void> SoundLibraryProvider::moderate(QString id, bool approving,
                                                  std::optional<QString> reason) {
   QPointer<SoundLibraryProvider> self(this);
   ApiService* api = _api;
-  const bool sent =
-      co_await removeSent(_pending, id, [api, id, approving, reason]() -> QCoro::Task<void> {
-        if (approving) {
-          co_await api->approveSound(id);
-        } else {
-          co_await api->rejectSound(id, reason);
-        }
-      });
+  auto send = [api, id, approving, reason]() -> QCoro::Task<void> {
+    if (approving) {
+      co_await api->approveSound(id);
+    } else {
+      co_await api->rejectSound(id, reason);
+    }
+  };
+  const bool sent = co_await removeSent(_pending, id, send);
   if (!sent || !self || !approving) co_return;
   _service->invalidate();
   co_await fetchGallery(true);
@@ -116,8 +117,8 @@ QCoro::Task<void> SoundLibraryProvider::moderate(QString id, bool approving,
 QCoro::Task<void> SoundLibraryProvider::remove(QString id) {
   QPointer<SoundLibraryProvider> self(this);
   ApiService* api = _api;
-  const bool sent = co_await removeSent(
-      _gallery, id, [api, id]() -> QCoro::Task<void> { co_await api->deleteSound(id); });
+  auto send = [api, id]() -> QCoro::Task<void> { co_await api->deleteSound(id); };
+  const bool sent = co_await removeSent(_gallery, id, send);
   if (sent && self) _service->invalidate();
 }
 
