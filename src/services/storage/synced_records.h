@@ -21,11 +21,15 @@ RecordList<R> unsyncedRecords(const std::shared_ptr<qorm::Box<R>>& box) {
 // still is on disk, so the next pass sends it again; the failure goes on to the caller.
 template <class R>
 void storeAsSynced(R& record) {
+  // A store that throws, whatever it throws, leaves the flag as it was.
+  struct PutBackUnlessStored {
+    R& record;
+    bool stored = false;
+    ~PutBackUnlessStored() {
+      if (!stored) record.synced = false;
+    }
+  } guard{record};
   record.synced = true;
-  try {
-    record.save();
-  } catch (...) {
-    record.synced = false;
-    throw;
-  }
+  record.save();
+  guard.stored = true;
 }
